@@ -1,0 +1,71 @@
+# Test registration shared by every test folder.
+#
+#   klt_add_test(NAME <target> LABELS <unit|db|gui|e2e> SOURCES ... [LIBS ...]
+#                [TIMEOUT <seconds>] [SERIAL] [ENVIRONMENT VAR=value ...])
+#
+# On Linux every GoogleTest case becomes its own CTest test. In the Windows
+# cross build one CTest test runs the whole executable under Wine (see
+# cmake/wine-run.sh, the cross-compiling emulator) and also carries the label
+# "windows".
+enable_testing()
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  # Debian ships GoogleTest as source: build it for the target.
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+else()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(klt_add_test)
+  cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main project_warnings)
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    target_link_options(${T_NAME} PRIVATE -static -static-libgcc -static-libstdc++)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES
+      LABELS "windows;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+      FIXTURES_REQUIRED wine_prefix
+      ENVIRONMENT "${T_ENVIRONMENT}")
+    if(T_SERIAL)
+      set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  else()
+    set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    if(T_ENVIRONMENT)
+      list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+    endif()
+    if(T_SERIAL)
+      list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  endif()
+endfunction()
+
+# Sources of one folder (not recursive): every .cpp except the other
+# platform's files (*_win32.cpp on Linux, *_posix.cpp / *_qt.cpp on Windows).
+function(klt_folder_sources out dir)
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(result)
+  foreach(f ${all})
+    get_filename_component(n ${f} NAME_WE)
+    if(WIN32 AND (n MATCHES "_posix$" OR n MATCHES "_qt$"))
+      continue()
+    endif()
+    if(NOT WIN32 AND n MATCHES "_win32$")
+      continue()
+    endif()
+    list(APPEND result ${f})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+// The four automation operations through which the database layer drives its
+// ADO objects. Each answers 1 on success and 0 on failure; no error text is
+// fetched and nothing is thrown. Members are looked up by name (GetIDsOfNames),
+// arguments are positional and passed to Invoke in reverse order.
+#include <cstdint>
+#include <initializer_list>
+
+#include "odbc_db/automation/com_ref.h"
+#include "odbc_db/automation/field_value.h"
+
+namespace automation {
+
+using Args = std::initializer_list<FieldValue>;
+
+// A new object from its ProgID ("ADODB.Connection", "ADODB.recordset") through
+// the backend in use; `out` is empty on failure.
+int32_t createObject(TextView progId, ComRef& out);
+// Property read with the result taken as an object reference (empty when the
+// result is no object).
+int32_t getProperty(const ComRef& object, TextView name, Args args, ComRef& out);
+// Property read with the result taken as a variant (empty on failure).
+int32_t getProperty(const ComRef& object, TextView name, Args args, FieldValue& out);
+int32_t setProperty(const ComRef& object, TextView name, const FieldValue& value);
+int32_t callMethod(const ComRef& object, TextView name, Args args);
+
+}  // namespace automation

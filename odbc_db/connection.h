@@ -1,0 +1,71 @@
+#pragma once
+// rg_ShuJuKu_ODBCShuJuKu: the database connection, a pool of ADO connections
+// to one SQL Server database.
+#include <cstdint>
+
+#include "odbc_db/automation/com_ref.h"
+#include "odbc_db/result_object.h"
+#include "shell/events.h"
+#include "shell/object_base.h"
+#include "timer_queue/queue.h"
+#include "timer_queue/thread_timer.h"
+
+class rg_ShuJuKu_ODBCShuJuKu : public ObjectBase {
+ public:
+  static const ClassInfo kClassInfo;
+  static constexpr int32_t kConnectCount = 100;
+  static constexpr int32_t kMaxOpened = 300;
+
+  rg_ShuJuKu_ODBCShuJuKu();
+  ~rg_ShuJuKu_ODBCShuJuKu() override;
+  rg_ShuJuKu_ODBCShuJuKu(const rg_ShuJuKu_ODBCShuJuKu&) = delete;
+  rg_ShuJuKu_ODBCShuJuKu& operator=(const rg_ShuJuKu_ODBCShuJuKu&) = delete;
+
+  // Builds the connection string and opens kConnectCount pooled connections.
+  int32_t connect(const Text& server, const Text& database, const Text& user, const Text& password);
+  int32_t closeAll();
+  int32_t openPooled(const Text& connectionString, const Text& userName, const Text& password,
+                     int32_t useClientCursor, int32_t asyncOpen, const ComRef& adoConnection);
+  void applyClientCursor();
+  ComRef& takeConnection(ComRef& connection, rg_ShuJuKu_ShiFouChengGong& result);
+  void returnConnection(const ComRef& connection);
+
+  // "driver={sql server};server=...;database=...;uid=...;pwd=..." with values
+  // that hold ';', '{' or '}' enclosed in braces (closing braces doubled).
+  static Text buildConnectionString(const Text& server, const Text& database, const Text& user,
+                                    const Text& password);
+
+  // Observers (tests, benchmarks).
+  int32_t pooledCount() { return pool.count(); }
+  int32_t openedConnections() const { return openedCount; }
+  bool growthEnabled() const { return growEnabled != 0; }
+  const Text& lastConnectionString() const { return connectionString; }
+  EventBinding& poolEmptyEvent() { return poolEmpty; }
+  rg_XianCheng_XianChengShiZhong& keepAliveTimerForTest() { return keepAliveTimer; }
+
+  const ClassInfo& classInfo() const override { return kClassInfo; }
+  bool equals(const ObjectBase& other) const override { return this == &other; }
+  std::unique_ptr<ObjectBase> create() const override;
+  std::unique_ptr<ObjectBase> clone() const override;
+  int32_t assignFrom(const ObjectBase& other) override;
+  void reset() override;
+  bool isKindOf(const ClassInfo& info) const override;
+
+ private:
+  static int32_t keepAliveThunk(ObjectBase* target, ObjectBase* sender, int32_t parameter);
+  int32_t keepAlive(ObjectBase* sender, int32_t parameter);
+
+  // Members in declaration order.
+  Text connectionString;
+  Text userName;
+  Text password;
+  int32_t useClientCursor = 0;
+  int32_t asyncOpen = 0;
+  int32_t openOptions = 0;
+  rg_class_ChaoJiDuiLie pool;
+  int32_t openedCount = 0;
+  int32_t growEnabled = 0;
+  rg_XianCheng_XianChengShiZhong keepAliveTimer;
+  EventBinding poolEmpty;
+  SelfLink selfLink{this};
+};

@@ -1,0 +1,56 @@
+#pragma once
+// rg_ShuJuKu_ODBCJiLuJi: runs statements on connections borrowed from a
+// connection's pool, through one ADO Recordset of its own.
+#include <cstdint>
+
+#include "odbc_db/automation/com_ref.h"
+#include "odbc_db/automation/field_value.h"
+#include "odbc_db/fields.h"
+#include "shell/events.h"
+#include "shell/object_base.h"
+
+class rg_ShuJuKu_ODBCShuJuKu;
+
+class rg_ShuJuKu_ODBCJiLuJi : public ObjectBase {
+ public:
+  static const ClassInfo kClassInfo;
+
+  rg_ShuJuKu_ODBCJiLuJi();  // creates its ADO Recordset ("ADODB.recordset")
+  ~rg_ShuJuKu_ODBCJiLuJi() override;
+  rg_ShuJuKu_ODBCJiLuJi(const rg_ShuJuKu_ODBCJiLuJi&) = delete;
+  rg_ShuJuKu_ODBCJiLuJi& operator=(const rg_ShuJuKu_ODBCJiLuJi&) = delete;
+
+  // `db` may be null (answers 0 at once).
+  int32_t query(const Text& statement, rg_ShuJuKu_ODBCShuJuKu* db);
+  int32_t execute(const Text& statement, rg_ShuJuKu_ODBCShuJuKu* db);
+  int32_t close();
+  int32_t moveFirst();
+  int32_t moveNext();
+
+  rg_ODBCShuJuKuZiDuanJiGeLei fields();
+  FieldValue fieldValue(const Text& name);
+  int64_t fieldInteger(const Text& name);
+
+  int32_t mode() const { return mode_; }
+  const ComRef& heldConnection() const { return connection; }
+
+  const ClassInfo& classInfo() const override { return kClassInfo; }
+  bool equals(const ObjectBase& other) const override { return this == &other; }
+  std::unique_ptr<ObjectBase> create() const override;
+  std::unique_ptr<ObjectBase> clone() const override;
+  int32_t assignFrom(const ObjectBase& other) override;
+  void reset() override;
+  bool isKindOf(const ClassInfo& info) const override;
+  void load(ByteStream& in) override;
+  void save(ByteStream& out) const override;
+
+ private:
+  int32_t borrow(rg_ShuJuKu_ODBCShuJuKu* db);
+  int32_t openStatement(const Text& statement);
+
+  ComRef connection;
+  ComRef recordset;
+  int32_t heldConnection_ = 0;
+  int32_t mode_ = 0;
+  SelfLink selfLink{this};
+};
