@@ -23,5 +23,9 @@ int32_t getProperty(const ComRef& object, TextView name, Args args, ComRef& out)
 int32_t getProperty(const ComRef& object, TextView name, Args args, FieldValue& out);
 int32_t setProperty(const ComRef& object, TextView name, const FieldValue& value);
 int32_t callMethod(const ComRef& object, TextView name, Args args);
+// Method call whose result is an object (DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+// as late-bound callers do), e.g. Recordset.NextRecordset; `out` is empty when
+// the method answers no object (Nothing).
+int32_t callMethod(const ComRef& object, TextView name, Args args, ComRef& out);
 
 }  // namespace automation
