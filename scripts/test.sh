@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds and runs every test: Linux debug (all labels), AddressSanitizer +
+# UndefinedBehaviorSanitizer (all labels), ThreadSanitizer (the unit tests,
+# which hold the concurrency tests), and the Windows cross build under Wine.
+# Usage: scripts/test.sh [dev|asan|tsan|windows ...]   (default: all four)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Tests bind 127.x.y.z:1433 and need the project-local ODBC driver registration;
+# nothing here touches the system-wide ODBC set-up.
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(dev asan tsan windows)
+
+run_stage() {
+  local preset=$1 labels=$2
+  echo "=== ${preset}: configure and build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j2
+  echo "=== ${preset}: tests (${labels:-all})"
+  if [ -n "$labels" ]; then
+    ctest --preset "$preset" -L "$labels"
+  else
+    ctest --preset "$preset"
+  fi
+}
+
+start=$(date +%s)
+for s in "${stages[@]}"; do
+  case "$s" in
+    dev) run_stage dev "" ;;
+    asan) run_stage asan "" ;;
+    tsan) run_stage tsan "unit" ;;
+    windows) run_stage windows "" ;;
+    *) echo "unknown stage: $s" >&2; exit 2 ;;
+  esac
+  echo "=== ${s} done after $(( $(date +%s) - start )) s"
+done
+echo "all test stages passed in $(( $(date +%s) - start )) s"
