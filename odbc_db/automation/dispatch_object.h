@@ -8,6 +8,10 @@
 
 #include "odbc_db/automation/oleauto.h"
 
+// The system's IDispatch declares no destructor; these objects are only ever
+// deleted by their own Release, through the virtual destructor below.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class DispatchObject : public IDispatch {
  public:
   struct Member {
@@ -43,3 +47,4 @@ class DispatchObject : public IDispatch {
  private:
   std::atomic<ULONG> refs_{1};  // the creator's reference
 };
+#pragma GCC diagnostic pop
