@@ -1,0 +1,88 @@
+#pragma once
+// rg_my_main_window: the tool's one window, its five controls and the state of
+// the workflow. Toolkit-free: the controls and the form have native parts per
+// platform, the workflow steps live in workflow/.
+#include <cstdint>
+
+#include "odbc_db/connection.h"
+#include "odbc_db/record_set.h"
+#include "platform/text.h"
+#include "shell/controls.h"
+#include "shell/events.h"
+#include "shell/form.h"
+#include "shell/settings.h"
+#include "workflow/file_access.h"
+#include "workflow/window_operations.h"
+
+class rg_my_main_window final : public Form, private WindowOperations {
+ public:
+  static const ClassInfo kClassInfo;
+
+  enum ControlId : int32_t {
+    kOutputListId = 101,
+    kTitleLabelId = 102,
+    kInitButtonId = 103,
+    kCleanButtonId = 104,
+    kPlainProjectCheckId = 105,
+  };
+
+  // `settings` must outlive the window. The caption is set here; the native
+  // window is made by Form::create.
+  explicit rg_my_main_window(const Settings& settings);
+  ~rg_my_main_window() override;
+
+  int32_t clientWidth() const override { return 500; }
+  int32_t clientHeight() const override { return 358; }
+  int32_t createControls() override;
+
+  // User-interface operations of the workflow.
+  int32_t appendLine(const Text& line) override;
+  void clearList() override;
+  void hideInitButton() override;
+  void showCleanButton() override;
+  bool plainProjectChecked() override;
+
+  // Workflow entry points.
+  void initialiseSystem();
+  void cleanLog();
+
+  // Handler of both buttons' click events; answers 0.
+  int32_t onButtonClicked(ObjectBase* sender);
+
+  // Read access for tests and for the platform's window checks.
+  const ListBox& list() const { return outputList; }
+  const Button& initialiseButton() const { return initButton; }
+  const Button& cleanupButton() const { return cleanButton; }
+  const CheckBox& plainProjectBox() const { return plainProjectCheck; }
+  const Text& currentServerAddress() const { return serverAddress; }
+
+  // Common object operations. A window is not copied: create and clone make a
+  // fresh window with the same settings; assignFrom answers 0.
+  const ClassInfo& classInfo() const override { return kClassInfo; }
+  bool equals(const ObjectBase& other) const override { return this == &other; }
+  std::unique_ptr<ObjectBase> create() const override;
+  std::unique_ptr<ObjectBase> clone() const override;
+  int32_t assignFrom(const ObjectBase& other) override;
+  void reset() override {}
+  bool isKindOf(const ClassInfo& info) const override;
+  void load(ByteStream& in) override;
+  void save(ByteStream& out) const override;
+
+ private:
+  static int32_t clickThunk(ObjectBase* target, ObjectBase* sender, int32_t parameter);
+
+  // Members in construction order.
+  ListBox outputList;
+  Label titleLabel;
+  Button initButton;
+  Button cleanButton;
+  CheckBox plainProjectCheck;
+  rg_ShuJuKu_ODBCShuJuKu dbConnection;
+  rg_ShuJuKu_ODBCJiLuJi dbRecordSet;
+  Text serverAddress;
+  SelfLink selfLink{this};
+
+  // Configuration, not state: the settings and the file system they map.
+  const Settings& settings_;
+  SystemFileAccess files_;
+};

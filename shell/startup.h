@@ -1,0 +1,29 @@
+#pragma once
+// rg_startup_class: the program. Sets the platform up, holds the main window,
+// creates its native window and runs the message loop.
+#include <cstdint>
+
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+
+class rg_startup_class final : public Application {
+ public:
+  static const ClassInfo kClassInfo;
+
+  explicit rg_startup_class(const Settings& settings) : mainWindow(settings) {}
+
+  // Creates the main window and runs until it is closed. Answers the exit
+  // code: 0, or -1 when the native window can't be created.
+  int32_t run();
+
+  const ClassInfo& classInfo() const override { return kClassInfo; }
+  bool isKindOf(const ClassInfo& info) const override;
+
+ private:
+  rg_my_main_window mainWindow;
+};
+
+// The whole program: settings, startup object, message loop. A start that
+// raises an error shows "运行时异常" and answers -1.
+int runProgram();

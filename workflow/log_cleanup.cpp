@@ -1,0 +1,29 @@
+// cleanLog: the fixed batch (simple recovery, shrink the log, full recovery),
+// its outcome and the sizes afterwards.
+#include "workflow/log_cleanup_workflow.h"
+#include "workflow/workflow_texts.h"
+
+using namespace workflow_texts;
+
+void LogCleanupWorkflow::cleanLog() {
+  const int32_t executed = database_.execute(Text(kCleanupBatch));
+  window_.clearList();
+  if (executed == 1) {
+    window_.appendLine(Text(kCleanupDone));
+    // Right after execute this first close only ends the statement; the
+    // second one below closes whatever result the batch left open.
+    database_.close();
+  } else {
+    const Text rule(kCleanupRuleLength, u'-');
+    window_.appendLine(rule);
+    window_.appendLine(Text(kCleanupFailed));
+    window_.appendLine(rule);
+    window_.appendLine(Text(kCleanupReasons));
+    window_.appendLine(Text(kCleanupReason1));
+    window_.appendLine(Text(kCleanupReason2));
+    window_.appendLine(Text(kCleanupReason3));
+    window_.appendLine(Text(kCleanupReason4));
+  }
+  database_.close();
+  reportSizesAfterCleanup();
+}

@@ -1,0 +1,40 @@
+// initialiseSystem: where is the database server? The web.config on disk T:,
+// else the one on disk U:, else the local server of a plain installation.
+#include "workflow/log_cleanup_workflow.h"
+#include "workflow/text_file.h"
+#include "workflow/workflow_texts.h"
+
+using namespace workflow_texts;
+
+void LogCleanupWorkflow::readAddressFrom(const Text& configPath) {
+  // serverAddress holds each intermediate text in turn; only the last counts.
+  serverAddress_ = files_.readTextFile(configPath);
+  serverAddress_ = findBetween(serverAddress_, kEntryStart, kEntryEnd);
+  serverAddress_ = trimText(serverAddress_);
+  serverAddress_ = findBetween(serverAddress_, kValueStart, kValueEnd);
+}
+
+void LogCleanupWorkflow::initialiseSystem() {
+  // The first file that exists decides, whatever it holds.
+  const Text pathT(kConfigPathT);
+  if (files_.fileExists(pathT)) {
+    readAddressFrom(pathT);
+    connectAndReport();
+    return;
+  }
+  const Text pathU(kConfigPathU);
+  if (files_.fileExists(pathU)) {
+    readAddressFrom(pathU);
+    connectAndReport();
+    return;
+  }
+  if (window_.plainProjectChecked()) {
+    serverAddress_ = Text(kLocalServer);
+    connectAndReport();
+    return;
+  }
+  window_.clearList();
+  window_.appendLine(Text(kOtherNode1));
+  window_.appendLine(Text(kOtherNode2));
+  window_.appendLine(Text(kOtherNode3));
+}

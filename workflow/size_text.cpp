@@ -1,0 +1,15 @@
+#include "workflow/size_text.h"
+
+#include "workflow/workflow_texts.h"
+
+namespace {
+int64_t megabytes(int64_t pages) { return pages * 8 / 1024; }
+}  // namespace
+
+bool isGigabyteSize(int64_t pages) { return megabytes(pages) >= 1024; }
+
+Text sizeText(int64_t pages) {
+  const int64_t mb = megabytes(pages);
+  if (mb < 1024) return text::decimal(mb) + Text(workflow_texts::kMegabyteUnit);
+  return text::decimal(mb / 1024) + Text(workflow_texts::kGigabyteUnit);
+}
