@@ -1,0 +1,76 @@
+#include "batch.h"
+
+#include "sql_lexer.h"
+#include "text.h"
+#include "tokens.h"
+
+namespace standin {
+
+std::string batchEndName(BatchOutcome::End end) {
+  switch (end) {
+    case BatchOutcome::End::kCompleted:
+      return "completed";
+    case BatchOutcome::End::kAborted:
+      return "aborted";
+    case BatchOutcome::End::kAttention:
+      return "attention";
+    case BatchOutcome::End::kDisconnect:
+      return "disconnect";
+    case BatchOutcome::End::kFatal:
+      return "fatal";
+  }
+  return "completed";
+}
+
+BatchOutcome runBatch(Engine& engine, ExecContext& ctx, std::string_view text, const Faults& faults,
+                      ReplySink& sink) {
+  BatchOutcome out;
+  std::vector<std::string> statements;
+  for (std::string& s : sql::splitStatements(text)) {
+    sql::LexResult lex = sql::tokenize(s);
+    if (!lex.ok || !lex.tokens.empty()) statements.push_back(std::move(s));  // drop comments
+  }
+  if (statements.empty()) {
+    tds::TokenWriter w;
+    w.done(tds::kDoneFinal, tds::kCmdNone, 0);
+    sink.send(w.take());
+    return out;
+  }
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (sink.attentionArrived()) {
+      tds::TokenWriter w;
+      w.done(tds::kDoneAttention, tds::kCmdNone, 0);
+      sink.send(w.take());
+      out.end = BatchOutcome::End::kAttention;
+      return out;
+    }
+    for (const std::string& match : faults.disconnectOn) {
+      if (containsNoCase(statements[i], match)) {
+        out.end = BatchOutcome::End::kDisconnect;
+        return out;
+      }
+    }
+    StatementReply r = engine.execute(statements[i], ctx);
+    ++out.statementsRun;
+    if (r.failed) out.errors.push_back(r.errorSummary);
+    bool last = i + 1 == statements.size() || r.abortBatch;
+    tds::TokenWriter done;
+    done.done(static_cast<std::uint16_t>(r.doneStatus | (last ? 0 : tds::kDoneMore)), r.command,
+              r.rows);
+    Bytes tokens = std::move(r.tokens);
+    Bytes tail = done.take();
+    tokens.insert(tokens.end(), tail.begin(), tail.end());
+    sink.send(tokens);
+    if (r.closeConnection) {
+      out.end = BatchOutcome::End::kFatal;
+      return out;
+    }
+    if (r.abortBatch) {
+      out.end = BatchOutcome::End::kAborted;
+      return out;
+    }
+  }
+  return out;
+}
+
+}  // namespace standin

@@ -1,0 +1,47 @@
+#include "prelogin.h"
+
+#include <utility>
+#include <vector>
+
+namespace standin::tds {
+
+std::optional<PreloginRequest> parsePrelogin(const Bytes& payload) {
+  PreloginRequest req;
+  ByteReader r(payload.data(), payload.size());
+  for (;;) {
+    std::uint8_t option = r.u8();
+    if (r.failed()) return std::nullopt;
+    if (option == kPreTerminator) break;
+    std::uint16_t offset = r.u16be();
+    std::uint16_t length = r.u16be();
+    if (r.failed() || static_cast<std::size_t>(offset) + length > payload.size()) {
+      return std::nullopt;
+    }
+    if (option == kPreEncryption && length >= 1) req.encryption = payload[offset];
+  }
+  return req;
+}
+
+Bytes buildPreloginReply() {
+  // Option data, in table order.
+  const std::vector<std::pair<std::uint8_t, Bytes>> options = {
+      {kPreVersion, {15, 0, 0x07, 0xD0, 0, 0}},  // 15.0.2000, sub-build 0
+      {kPreEncryption, {kEncryptNotSupported}},
+      {kPreInstance, {0x00}},
+      {kPreThreadId, {}},
+      {kPreMars, {0x00}},
+  };
+  ByteWriter w;
+  std::size_t offset = options.size() * 5 + 1;
+  for (const auto& [option, data] : options) {
+    w.u8(option);
+    w.u16be(static_cast<std::uint16_t>(offset));
+    w.u16be(static_cast<std::uint16_t>(data.size()));
+    offset += data.size();
+  }
+  w.u8(kPreTerminator);
+  for (const auto& option : options) w.append(option.second);
+  return w.take();
+}
+
+}  // namespace standin::tds

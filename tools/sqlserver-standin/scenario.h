@@ -1,0 +1,53 @@
+// What one run of the stand-in serves: the sa password, the databases and the faults to
+// inject. Read from a small line-based file (format in README.md) or built for --demo.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog.h"
+
+namespace standin {
+
+// Fails the first statement whose text contains `match` (ASCII case ignored).
+struct StatementFault {
+  std::string match;
+  int number = 50000;
+  int severity = 16;
+  bool abortBatch = false;
+  std::string message;
+};
+
+struct Faults {
+  std::optional<int> refuseLoginsAfter;  // successful logins allowed before refusing
+  int loginDelayMs = 0;
+  int batchDelayMs = 0;
+  bool noAnswer = false;  // accept connections, read, never reply
+  std::vector<StatementFault> statementErrors;
+  std::vector<std::string> disconnectOn;  // drop the connection mid-reply at such a statement
+  bool availabilityGroup = false;         // ALTER DATABASE ... SET RECOVERY fails with 1468
+};
+
+enum class SysfilesText { kNVarChar, kNChar };
+
+struct Scenario {
+  std::optional<std::string> password;
+  int packetSize = 0;  // 0: whatever the client asks for
+  SysfilesText sysfilesText = SysfilesText::kNVarChar;
+  std::vector<Database> databases;  // master is always among them
+  Faults faults;
+};
+
+struct ScenarioResult {
+  std::optional<Scenario> scenario;
+  std::string error;  // "line N: ..." when scenario is empty
+};
+
+ScenarioResult parseScenario(std::string_view text);
+
+// Maroveldb with a data file of 5 GB and a 6 GB log that is almost all inactive.
+Scenario demoScenario();
+
+}  // namespace standin

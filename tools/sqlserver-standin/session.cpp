@@ -1,0 +1,344 @@
+#include "session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "batch.h"
+#include "prelogin.h"
+#include "text.h"
+#include "tokens.h"
+
+namespace standin {
+namespace {
+
+constexpr std::uint32_t kProgramVersion = 0x0F0007D0;  // 15.0.2000
+constexpr std::uint32_t kTds71 = 0x71000000;
+constexpr std::uint32_t kTds72 = 0x72090002;
+
+}  // namespace
+
+Session::Session(int fd, int id, std::string peer, ServerState& server)
+    : io_(fd),
+      id_(id),
+      spid_(static_cast<std::uint16_t>(50 + id % 30000)),
+      peer_(std::move(peer)),
+      server_(server),
+      engine_(server.catalog, server.scenario, u"SQLSTANDIN") {}
+
+void Session::logEvent(JsonObject event) { server_.log.write(std::move(event.num("conn", id_))); }
+
+std::optional<tds::Message> Session::readMessage() {
+  for (;;) {
+    std::uint8_t head[tds::kHeaderSize];
+    if (!io_.readExact(head, sizeof head)) {
+      peerGone_ = true;
+      return std::nullopt;
+    }
+    tds::PacketHeader h;
+    if (!tds::parseHeader(head, h)) {
+      logEvent(JsonObject().str("event", "protocol-error").str("detail", "packet length below 8"));
+      return std::nullopt;
+    }
+    Bytes payload(h.length - tds::kHeaderSize);
+    if (!io_.readExact(payload.data(), payload.size())) {
+      peerGone_ = true;
+      return std::nullopt;
+    }
+    switch (assembler_.addPacket(h, payload.data(), payload.size())) {
+      case tds::MessageAssembler::Result::kNeedMore:
+        continue;
+      case tds::MessageAssembler::Result::kComplete:
+        return assembler_.take();
+      case tds::MessageAssembler::Result::kError:
+        logEvent(JsonObject().str("event", "protocol-error").str("detail", assembler_.error()));
+        return std::nullopt;
+    }
+  }
+}
+
+bool Session::send(std::uint8_t type, const Bytes& payload, std::size_t packetSize) {
+  return io_.writeAll(tds::frameMessage(type, payload, packetSize, spid_));
+}
+
+void Session::run() {
+  int open = ++server_.openConnections;
+  logEvent(JsonObject().str("event", "open").str("peer", peer_).num("open", open));
+  if (server_.scenario.faults.noAnswer) {
+    logEvent(JsonObject().str("event", "fault").str("fault", "no-answer"));
+    while (!server_.stopping && io_.discard()) {
+    }
+  } else if (auto login = readLoginRequest(); login && handleLogin(*login)) {
+    serveRequests();
+  }
+  open = --server_.openConnections;
+  logEvent(JsonObject().str("event", "close").num("open", open));
+}
+
+std::optional<tds::Message> Session::readLoginRequest() {
+  auto msg = readMessage();
+  if (msg && msg->type == tds::kPrelogin) {
+    auto req = tds::parsePrelogin(msg->payload);
+    if (!req) {
+      logEvent(JsonObject().str("event", "protocol-error").str("detail", "malformed PRELOGIN"));
+      return std::nullopt;
+    }
+    logEvent(JsonObject()
+                 .str("event", "prelogin")
+                 .num("client_encryption", req->encryption.value_or(0))
+                 .num("encryption", tds::kEncryptNotSupported));
+    if (!send(tds::kReply, tds::buildPreloginReply(), packetSize_)) return std::nullopt;
+    msg = readMessage();
+  }
+  if (!msg) return std::nullopt;
+  if (msg->type == tds::kTds5Login) {
+    // Only TDS 7.x is served; a 5.0 login also carries its password in clear text.
+    logEvent(JsonObject().str("event", "login").str("tds", "5.0").str("outcome", "refused"));
+    return std::nullopt;
+  }
+  if (msg->type != tds::kLogin7) {
+    logEvent(JsonObject()
+                 .str("event", "protocol-error")
+                 .str("detail", "expected a login, got packet type " + std::to_string(msg->type)));
+    return std::nullopt;
+  }
+  return msg;
+}
+
+void Session::serveRequests() {
+  while (!server_.stopping) {
+    auto msg = readMessage();
+    if (!msg) return;
+    if (msg->type == tds::kSqlBatch) {
+      if (!handleBatch(*msg)) return;
+    } else if (msg->type == tds::kAttention) {
+      // Nothing is running: acknowledge at once.
+      logEvent(JsonObject().str("event", "attention").str("during", "idle"));
+      tds::TokenWriter w;
+      w.done(tds::kDoneAttention, tds::kCmdNone, 0);
+      if (!send(tds::kReply, w.take(), packetSize_)) return;
+    } else {
+      logEvent(JsonObject().str("event", "unsupported-request").num("type", msg->type));
+      sendError(50000, 16,
+                "sqlserver-standin serves SQL batches only (request type " +
+                    std::to_string(msg->type) + ").");
+    }
+  }
+}
+
+void Session::sendError(int number, int severity, const std::string& text) {
+  tds::TokenWriter w;
+  w.message(engine_.message(number, severity, text));
+  w.done(tds::kDoneError, tds::kCmdNone, 0);
+  send(tds::kReply, w.take(), packetSize_);
+}
+
+bool Session::handleLogin(const tds::Message& msg) {
+  auto login = tds::decodeLogin7(msg.payload);
+  if (!login) {
+    logEvent(JsonObject().str("event", "protocol-error").str("detail", "malformed LOGIN7"));
+    return false;
+  }
+  const std::string user = utf16ToUtf8(login->userName);
+  const std::string requestedDb = utf16ToUtf8(login->database);
+  JsonObject event;
+  event.str("event", "login")
+      .str("tds", tds::tdsVersionName(login->tdsVersion))
+      .str("user", user)
+      .str("database", requestedDb)
+      .str("server", utf16ToUtf8(login->serverName))
+      .str("application", utf16ToUtf8(login->appName))
+      .str("host", utf16ToUtf8(login->hostName))
+      .str("library", utf16ToUtf8(login->libraryName));
+
+  if (login->tdsVersion < kTds71) {
+    // 7.0 types lack collations; rather than misreport, refuse.
+    logEvent(std::move(event.str("outcome", "refused")));
+    return false;
+  }
+  tdsVersion_ = std::min(login->tdsVersion, tds::kTds74);
+
+  const Faults& faults = server_.scenario.faults;
+  if (faults.loginDelayMs > 0 && !pauseWatchingAttention(faults.loginDelayMs) &&
+      (peerGone_ || server_.stopping)) {
+    logEvent(std::move(event.str("outcome", "abandoned")));
+    return false;
+  }
+
+  tds::TokenWriter w;
+  auto fail = [&](const char* outcome, int number) {
+    logEvent(std::move(event.str("outcome", outcome).num("error", number)));
+    w.done(tds::kDoneError, tds::kCmdNone, 0);
+    send(tds::kReply, w.take(), tds::kDefaultPacketSize);
+    return false;
+  };
+  if (faults.refuseLoginsAfter && server_.successfulLogins >= *faults.refuseLoginsAfter) {
+    w.message(engine_.message(
+        17809, 20,
+        "Could not connect because the maximum number of '" +
+            std::to_string(*faults.refuseLoginsAfter) +
+            "' user connections has already been reached. The system administrator can use "
+            "sp_configure to increase the maximum value. The connection has been closed."));
+    return fail("connection-limit", 17809);
+  }
+  const std::string loginFailed = "Login failed for user '" + user + "'.";
+  if (!equalsNoCase(user, "sa") || utf16ToUtf8(login->password) != server_.password) {
+    w.message(engine_.message(18456, 14, loginFailed));
+    return fail(equalsNoCase(user, "sa") ? "wrong-password" : "unknown-user", 18456);
+  }
+  auto database = server_.catalog.canonicalName(requestedDb.empty() ? "master" : requestedDb);
+  if (!database) {
+    w.message(engine_.message(
+        4060, 11,
+        "Cannot open database \"" + requestedDb + "\" requested by the login. The login failed."));
+    w.message(engine_.message(18456, 14, loginFailed));
+    return fail("unknown-database", 4060);
+  }
+
+  ctx_.database = *database;
+  std::size_t asked = login->packetSize ? login->packetSize : tds::kDefaultPacketSize;
+  std::size_t size = server_.scenario.packetSize > 0
+                         ? static_cast<std::size_t>(server_.scenario.packetSize)
+                         : std::clamp(asked, tds::kMinPacketSize, tds::kMaxPacketSize);
+  w.envChange(tds::kEnvDatabase, utf8ToUtf16(*database), u"master");
+  w.message(engine_.message(5701, 0, "Changed database context to '" + *database + "'.", 2));
+  w.envChangeCollation();
+  w.envChange(tds::kEnvLanguage, u"us_english", u"");
+  w.message(engine_.message(5703, 0, "Changed language setting to us_english."));
+  w.loginAck(tdsVersion_, u"Microsoft SQL Server", kProgramVersion);
+  w.envChange(tds::kEnvPacketSize, utf8ToUtf16(std::to_string(size)),
+              utf8ToUtf16(std::to_string(asked)));
+  w.done(tds::kDoneFinal, tds::kCmdNone, 0);
+  if (!send(tds::kReply, w.take(), tds::kDefaultPacketSize)) return false;
+  packetSize_ = size;
+  ++server_.successfulLogins;
+  logEvent(
+      std::move(event.str("outcome", "ok").num("packet_size", static_cast<std::int64_t>(size))));
+  return true;
+}
+
+bool Session::takeAttentionIfPending() {
+  std::uint8_t head[tds::kHeaderSize];
+  if (io_.peek(head, sizeof head) < sizeof head) return false;
+  tds::PacketHeader h;
+  if (!tds::parseHeader(head, h) || h.type != tds::kAttention) return false;
+  Bytes packet(h.length);
+  if (!io_.readExact(packet.data(), packet.size())) {
+    peerGone_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool Session::pauseWatchingAttention(int ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  bool otherInput = false;  // a request waits in the socket: it is not ours to read yet
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0 || server_.stopping) return false;
+    int step = static_cast<int>(std::min<long long>(left, 50));
+    if (otherInput) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(step));
+      continue;
+    }
+    switch (io_.wait(step)) {
+      case SocketIo::Ready::kTimeout:
+        break;
+      case SocketIo::Ready::kClosed:
+        peerGone_ = true;
+        return false;
+      case SocketIo::Ready::kData:
+        if (takeAttentionIfPending()) return true;
+        if (peerGone_) return false;
+        std::uint8_t head[tds::kHeaderSize];
+        if (io_.peek(head, sizeof head) == sizeof head)
+          otherInput = true;
+        else
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::min(step, 5)));
+        break;
+    }
+  }
+}
+
+namespace {
+
+// Streams a batch reply through the framer as statements finish.
+class SocketSink : public ReplySink {
+ public:
+  SocketSink(tds::MessageFramer& framer, SocketIo& io, std::function<bool()> attention)
+      : framer_(framer), io_(io), attention_(std::move(attention)) {}
+  void send(const Bytes& tokens) override {
+    framer_.append(tokens);
+    if (ok_) ok_ = io_.writeAll(framer_.takeReady());
+  }
+  bool attentionArrived() override { return attention_(); }
+  bool ok() const { return ok_; }
+
+ private:
+  tds::MessageFramer& framer_;
+  SocketIo& io_;
+  std::function<bool()> attention_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+bool Session::handleBatch(const tds::Message& msg) {
+  // Skip ALL_HEADERS (7.2 and later); its first four bytes give its whole length.
+  std::size_t start = 0;
+  if (tdsVersion_ >= kTds72) {
+    ByteReader r(msg.payload.data(), msg.payload.size());
+    std::uint32_t headers = r.u32le();
+    if (r.failed() || headers < 4 || headers > msg.payload.size()) {
+      logEvent(JsonObject().str("event", "protocol-error").str("detail", "bad ALL_HEADERS"));
+      return false;
+    }
+    start = headers;
+  }
+  std::size_t units = (msg.payload.size() - start) / 2;
+  std::string text = utf16ToUtf8(utf16leToString(msg.payload.data() + start, units));
+  logEvent(JsonObject().str("event", "batch").str("database", ctx_.database).str("text", text));
+
+  tds::MessageFramer framer(tds::kReply, packetSize_, spid_);
+  const Faults& faults = server_.scenario.faults;
+  BatchOutcome outcome;
+  bool delayed = faults.batchDelayMs > 0;
+  bool attentionDuringDelay = delayed && pauseWatchingAttention(faults.batchDelayMs);
+  if (peerGone_ || server_.stopping) return false;
+  SocketSink sink(framer, io_, [&] {
+    if (attentionDuringDelay) return true;
+    return takeAttentionIfPending();
+  });
+  outcome = runBatch(engine_, ctx_, text, faults, sink);
+
+  bool keep = sink.ok() && !peerGone_;
+  if (outcome.end == BatchOutcome::End::kDisconnect) {
+    io_.writeAll(framer.takeUnfinished());
+    logEvent(JsonObject().str("event", "fault").str("fault", "disconnect"));
+    keep = false;
+  } else if (keep) {
+    keep = io_.writeAll(framer.finish());
+  }
+  if (outcome.end == BatchOutcome::End::kAttention) {
+    logEvent(JsonObject().str("event", "attention").str("during", "batch"));
+  }
+  if (outcome.end == BatchOutcome::End::kFatal) keep = false;
+
+  std::string errors = "[";
+  for (const std::string& e : outcome.errors) {
+    errors += (errors.size() > 1 ? "," : "") + jsonQuote(e);
+  }
+  logEvent(JsonObject()
+               .str("event", "state")
+               .str("batch", batchEndName(outcome.end))
+               .num("statements", outcome.statementsRun)
+               .raw("errors", errors + "]")
+               .str("current_database", ctx_.database)
+               .raw("databases", server_.catalog.stateJson()));
+  return keep;
+}
+
+}  // namespace standin

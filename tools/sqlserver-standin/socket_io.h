@@ -1,0 +1,36 @@
+// Blocking I/O on one accepted TCP socket.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bytes.h"
+
+namespace standin {
+
+class SocketIo {
+ public:
+  explicit SocketIo(int fd) : fd_(fd) {}
+  ~SocketIo();
+  SocketIo(const SocketIo&) = delete;
+  SocketIo& operator=(const SocketIo&) = delete;
+
+  // false on end of stream or error.
+  bool readExact(std::uint8_t* p, std::size_t n);
+  bool writeAll(const Bytes& b);
+  // Reads and drops what has arrived (blocking until something does); false at the end.
+  bool discard();
+
+  enum class Ready { kData, kTimeout, kClosed };
+  // Waits up to ms milliseconds for something to read.
+  Ready wait(int ms);
+  // Bytes already received, left in place; 0 when none or the peer has gone.
+  std::size_t peek(std::uint8_t* p, std::size_t n);
+  // Wakes a thread blocked on this socket; safe from another thread.
+  void shutdown();
+
+ private:
+  int fd_;
+};
+
+}  // namespace standin
