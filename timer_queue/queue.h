@@ -18,7 +18,7 @@ class rg_class_ChaoJiDuiLie : public ObjectBase {
   rg_class_ChaoJiDuiLie& operator=(const rg_class_ChaoJiDuiLie&) = delete;
 
   void push(const ComRef& reference);  // appends a copy at the tail
-  ComRef pop();                         // the head, or an empty reference
+  ComRef pop();                        // the head, or an empty reference
   int32_t count();
 
   const ClassInfo& classInfo() const override { return kClassInfo; }
