@@ -27,7 +27,7 @@ class Form : public ObjectBase {
   // clientHeight(), not resizable; button-face background; centred on the
   // primary screen; visible. Calls createControls() on the way. Esc closes it.
   // Answers 1, or 0 when the native window can't be created.
-  int32_t create();
+  int32_t createWindow();
   bool hasWindow() const;
   // Constant opacity of the whole window, 0..255 (a layered window on Windows).
   void setOpacity(int32_t alpha);

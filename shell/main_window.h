@@ -27,7 +27,7 @@ class rg_my_main_window final : public Form, private WindowOperations {
   };
 
   // `settings` must outlive the window. The caption is set here; the native
-  // window is made by Form::create.
+  // window is made by Form::createWindow.
   explicit rg_my_main_window(const Settings& settings);
   ~rg_my_main_window() override;
 

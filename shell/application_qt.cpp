@@ -1,0 +1,45 @@
+// The program on Qt: one QApplication for the whole run.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "shell/application.h"
+#include "shell/native_qt.h"
+
+namespace {
+// QApplication keeps references to these for its whole life. The tool takes
+// no command-line arguments, so Qt sees only the program name.
+int qtArgc = 1;
+char qtProgramName[] = "kestrun-log-tool";
+char* qtArgv[] = {qtProgramName, nullptr};
+}  // namespace
+
+struct Application::Native {
+  std::unique_ptr<QApplication> app;
+};
+
+Application::Application() : native_(std::make_unique<Native>()) {
+  native_->app = std::make_unique<QApplication>(qtArgc, qtArgv);
+  qt_native::installFontSubstitutions();
+}
+
+Application::~Application() = default;
+
+int32_t Application::runMessageLoop() { return QApplication::exec(); }
+
+void Application::showError(const Text& caption, const Text& message) {
+  // The start may have failed before or after the QApplication existed.
+  std::unique_ptr<QApplication> temporary;
+  if (QApplication::instance() == nullptr) {
+    const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                             !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                             !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!haveDisplay) {
+      std::fprintf(stderr, "%s: %s\n", text::toUtf8(caption).c_str(),
+                   text::toUtf8(message).c_str());
+      return;
+    }
+    temporary = std::make_unique<QApplication>(qtArgc, qtArgv);
+  }
+  QMessageBox::critical(nullptr, qt_native::toQString(caption), qt_native::toQString(message));
+}

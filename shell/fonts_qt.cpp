@@ -1,0 +1,45 @@
+// Fonts and colours of the Qt window.
+#include <QApplication>
+#include <QPalette>
+
+#include "shell/native_qt.h"
+#include "shell/window_texts.h"
+
+namespace qt_native {
+
+void installFontSubstitutions() {
+  const QString song = toQString(window_texts::kListFontFace);
+  if (QFont::substitutes(song).contains(QString::fromLatin1(kSongSubstitute))) return;
+  QFont::insertSubstitution(song, QString::fromLatin1(kSongSubstitute));
+}
+
+QFont font(const FontSpec& spec) {
+  installFontSubstitutions();
+  if (spec.isDefault()) {
+    QFont f = QApplication::font();
+    f.setPointSize(9);
+    return f;
+  }
+  QFont f(toQString(spec.face));
+  f.setPointSize(spec.points);
+  f.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
+  f.setItalic(false);
+  f.setUnderline(false);
+  f.setStrikeOut(false);
+  return f;
+}
+
+QColor colour(const Colour& c) {
+  if (c.isRgb) return QColor(c.red, c.green, c.blue);
+  switch (c.system) {
+    case SystemColour::buttonFace:
+      return QApplication::palette().color(QPalette::Button);
+    case SystemColour::windowText:
+      return QApplication::palette().color(QPalette::WindowText);
+    case SystemColour::none:
+      break;
+  }
+  return {};
+}
+
+}  // namespace qt_native

@@ -1,0 +1,50 @@
+#include "shell/startup.h"
+
+#include <exception>
+#include <system_error>
+
+#include "shell/window_texts.h"
+
+const ClassInfo rg_startup_class::kClassInfo{"rg_startup_class", &Application::kClassInfo};
+
+bool rg_startup_class::isKindOf(const ClassInfo& info) const {
+  return classInfoIsKindOf(kClassInfo, info);
+}
+
+int32_t rg_startup_class::run() {
+  if (mainWindow.createWindow() != 1) return -1;
+  return runMessageLoop();
+}
+
+namespace {
+
+// "俘获到异常,代码值为: %d, 描述为: %s" with the code and the description filled in.
+Text startupErrorText(int64_t code, const char* description) {
+  Text message(window_texts::kStartupErrorFormat);
+  const auto fill = [&message](TextView placeholder, const Text& value) {
+    const auto at = message.find(placeholder);
+    if (at != Text::npos) message.replace(at, placeholder.size(), value);
+  };
+  fill(u"%d", text::decimal(code));
+  fill(u"%s", text::fromUtf8(description));
+  return message;
+}
+
+}  // namespace
+
+int runProgram() {
+  const Settings settings = loadSettings();
+  Text message;
+  try {
+    rg_startup_class startup(settings);
+    return startup.run();
+  } catch (const std::system_error& e) {
+    message = startupErrorText(e.code().value(), e.what());
+  } catch (const std::exception& e) {
+    message = startupErrorText(0, e.what());
+  } catch (...) {
+    message = Text(window_texts::kStartupErrorUnknown);
+  }
+  Application::showError(Text(window_texts::kStartupErrorCaption), message);
+  return -1;
+}

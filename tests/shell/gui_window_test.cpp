@@ -1,0 +1,249 @@
+// The Qt main window: layout, texts, fonts, colours, visibility, keyboard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "shell/main_window.h"
+
+namespace {
+
+QString qs(const char16_t* t) { return QString::fromUtf16(t); }
+
+class MainWindowGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_.supportPhoneNumber = u"0571-8888 6666";
+    window_ = std::make_unique<rg_my_main_window>(settings_);
+    ASSERT_EQ(window_->createWindow(), 1);
+    top_ = static_cast<QWidget*>(window_->nativeHandle());
+    ASSERT_NE(top_, nullptr);
+    top_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top_));
+  }
+
+  template <typename W>
+  W* control(int id) const {
+    return top_->findChild<W*>(QString::number(id));
+  }
+  QListWidget* list() const { return control<QListWidget>(101); }
+  QStringList lines() const {
+    QStringList out;
+    for (int i = 0; i < list()->count(); ++i) out << list()->item(i)->text();
+    return out;
+  }
+  QColor buttonFace() const { return QApplication::palette().color(QPalette::Button); }
+
+  Settings settings_;
+  std::unique_ptr<rg_my_main_window> window_;
+  QWidget* top_ = nullptr;
+};
+
+TEST_F(MainWindowGui, WindowIsFixedCentredAndTranslucent) {
+  EXPECT_EQ(top_->windowTitle(), qs(u"Tavrel-小工具，联系电话："
+                                    u"0571-8888 6666"));
+  EXPECT_EQ(top_->size(), QSize(500, 358));
+  EXPECT_EQ(top_->minimumSize(), QSize(500, 358));
+  EXPECT_EQ(top_->maximumSize(), QSize(500, 358));
+  const Qt::WindowFlags flags = top_->windowFlags();
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(qRound(top_->windowOpacity() * 255), 240);
+  EXPECT_EQ(top_->palette().color(QPalette::Window), buttonFace());
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect outer = top_->frameGeometry();
+  EXPECT_EQ(outer.left(), (screen.width() - outer.width()) / 2);
+  EXPECT_EQ(outer.top(), (screen.height() - outer.height()) / 2);
+}
+
+struct ControlCase {
+  int id;
+  const char* className;
+  QRect rect;
+  const char16_t* text;  // null: none
+  int points;
+  bool bold;
+  bool visible;
+  bool tabStop;
+};
+
+TEST_F(MainWindowGui, EveryControlAtItsPlaceWithItsTextAndFont) {
+  const ControlCase cases[] = {
+      {101, "QListWidget", {21, 54, 456, 248}, nullptr, 15, true, true, true},
+      {102, "QLabel", {21, 6, 456, 40}, u"Kestrun", 16, true, true, false},
+      {103, "QPushButton", {133, 310, 240, 40}, u"系统初始化", 9, false, true, true},
+      {104, "QPushButton", {133, 310, 240, 40}, u"立即清理日志", 9, false, false, true},
+      {105, "QCheckBox", {21, 310, 80, 40}, u"普通项目", 9, false, true, true},
+  };
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE("control " + std::to_string(c.id));
+    QWidget* w = control<QWidget>(c.id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->metaObject()->className(), c.className);
+    EXPECT_EQ(w->geometry(), c.rect);
+    if (c.text != nullptr) {
+      const QVariant text = w->property("text");
+      EXPECT_EQ(text.toString(), qs(c.text));
+    }
+    EXPECT_EQ(w->font().pointSize(), c.points);
+    EXPECT_EQ(w->font().bold(), c.bold);
+    EXPECT_EQ(!w->isHidden(), c.visible);
+    EXPECT_EQ(w->focusPolicy() != Qt::NoFocus, c.tabStop);
+  }
+}
+
+TEST_F(MainWindowGui, SongFaceIsAMonospacedCjkFace) {
+  for (const int id : {101, 102}) {
+    const QFont font = control<QWidget>(id)->font();
+    EXPECT_EQ(font.family(), qs(u"新宋体"));
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans Mono CJK SC"));
+  }
+  // Every ASCII character as wide as a hyphen and a Chinese one twice as wide,
+  // so that the hyphen lines line up with the text below them.
+  const QFontMetrics metrics(list()->font());
+  const int hyphen = metrics.horizontalAdvance(QLatin1Char('-'));
+  for (const char c : {' ', 'M', 'i', '0', ':'}) {
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(c)), hyphen) << c;
+  }
+  EXPECT_EQ(metrics.horizontalAdvance(QChar(0x6570)), 2 * hyphen);
+}
+
+TEST_F(MainWindowGui, ListIsBlueBoldBorderlessOnButtonFace) {
+  QListWidget* l = list();
+  EXPECT_EQ(l->palette().color(QPalette::Text), QColor(0, 0, 255));
+  EXPECT_EQ(l->palette().color(QPalette::Base), buttonFace());
+  EXPECT_EQ(l->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(l->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(l->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_EQ(l->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_FALSE(l->isSortingEnabled());
+  EXPECT_FALSE(l->acceptDrops());
+
+  auto* title = control<QLabel>(102);
+  EXPECT_EQ(title->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  EXPECT_EQ(title->palette().color(QPalette::WindowText),
+            QApplication::palette().color(QPalette::WindowText));
+  EXPECT_EQ(title->palette().color(QPalette::Window), buttonFace());
+}
+
+TEST_F(MainWindowGui, LinesAreAppendedInOrderOnePixelTallerThanTheFont) {
+  EXPECT_EQ(window_->appendLine(u"first"), 0);
+  EXPECT_EQ(window_->appendLine(u""), 1);
+  EXPECT_EQ(window_->appendLine(u"third"), 2);
+  EXPECT_EQ(lines(), (QStringList{"first", "", "third"}));
+
+  const int row = list()->visualItemRect(list()->item(0)).height();
+  EXPECT_EQ(row, QFontMetrics(list()->font()).height() + 1);
+
+  // Appending never scrolls the list to the new line.
+  for (int i = 0; i < 60; ++i) window_->appendLine(u"more");
+  QApplication::processEvents();
+  EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
+
+  window_->clearList();
+  EXPECT_EQ(list()->count(), 0);
+}
+
+TEST_F(MainWindowGui, StartsWithOnlyTheInitialiseButtonAndAnEmptyList) {
+  EXPECT_EQ(list()->count(), 0);
+  EXPECT_TRUE(control<QPushButton>(103)->isVisible());
+  EXPECT_FALSE(control<QPushButton>(104)->isVisible());
+  EXPECT_FALSE(control<QCheckBox>(105)->isChecked());
+  EXPECT_FALSE(window_->plainProjectChecked());
+  EXPECT_TRUE(window_->currentServerAddress().empty());
+}
+
+// Tab and Shift+Tab from the list: the visible button, the check box, back to the list.
+TEST_F(MainWindowGui, TabNeverReachesTheCleanupButtonBeforeInitialisation) {
+  list()->setFocus();
+  QStringList forward;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    forward << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(forward, (QStringList{"103", "105", "101", "103", "105", "101"}));
+
+  QStringList backward;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    backward << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(backward, (QStringList{"105", "103", "101"}));
+}
+
+TEST_F(MainWindowGui, AfterTheButtonsSwapTabReachesTheCleanupButton) {
+  window_->hideInitButton();
+  window_->showCleanButton();
+  list()->setFocus();
+  QStringList forward;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    forward << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(forward, (QStringList{"104", "105", "101"}));
+}
+
+TEST_F(MainWindowGui, ClickOnTheCheckBoxOnlyTogglesIt) {
+  auto* box = control<QCheckBox>(105);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(window_->plainProjectChecked());
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_FALSE(window_->plainProjectChecked());
+  EXPECT_EQ(list()->count(), 0);
+}
+
+// No drive folders and the box clear: the click runs node detection, which
+// answers as on the passive node.
+TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
+  auto* init = control<QPushButton>(103);
+  init->setFocus();
+  QTest::keyClick(init, Qt::Key_Space);
+  EXPECT_EQ(lines(),
+            (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
+                         qs(u"所以，有可能每次都不一样，这属于正常现象")}));
+  EXPECT_TRUE(init->isVisible());
+  EXPECT_FALSE(control<QPushButton>(104)->isVisible());
+}
+
+// A click where both buttons lie reaches the visible one only.
+TEST_F(MainWindowGui, ClickOnTheButtonsPlaceNeverRunsTheCleanupBeforeInitialisation) {
+  QTest::mouseClick(top_->windowHandle(), Qt::LeftButton, {}, QPoint(253, 330));
+  EXPECT_EQ(lines(),
+            (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
+                         qs(u"所以，有可能每次都不一样，这属于正常现象")}));
+}
+
+TEST_F(MainWindowGui, EscapeWithoutModifierCloses) {
+  QTest::keyClick(list(), Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_TRUE(top_->isVisible());
+  QTest::keyClick(list(), Qt::Key_Escape);
+  EXPECT_FALSE(top_->isVisible());
+}
+
+TEST(MainWindowLifetime, ClosedWindowIsDestroyedWithItsControls) {
+  Settings settings;
+  auto window = std::make_unique<rg_my_main_window>(settings);
+  ASSERT_EQ(window->createWindow(), 1);
+  QPointer<QWidget> top = static_cast<QWidget*>(window->nativeHandle());
+  QPointer<QWidget> button = top->findChild<QWidget*>(QStringLiteral("103"));
+  top->close();
+  window.reset();
+  EXPECT_TRUE(top.isNull());
+  EXPECT_TRUE(button.isNull());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// cleanLog: the batch, the success line or the failure block, and the
+// after-report; a second cleanup in the same run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "workflow/log_cleanup_workflow.h"
+#include "workflow_fakes.h"
+
+namespace workflow_test {
+namespace {
+
+const Text kRule44(44, u'-');
+const Text kRule51(51, u'-');
+
+std::vector<Text> afterReport() {
+  return {kRule44,
+          u"数据库： "
+          u"MarovelDB",
+          u"",
+          u"数据库大小: "
+          u"10MB",
+          kRule44,
+          u"日志："
+          u"MarovelDB_log",
+          u"",
+          u" 日志大小: "
+          u"1MB"};
+}
+
+struct Fixture {
+  Fixture() {
+    window.initVisible = false;
+    window.cleanVisible = true;
+    window.lines = {u"earlier line"};
+  }
+  FakeWindow window;
+  FakeDatabase database;
+  FakeFiles files;
+  Text serverAddress = u"10.1.2.3";
+  Text password = u"secret";
+  LogCleanupWorkflow workflow{window, database, files, serverAddress, password};
+};
+
+TEST(CleanLog, SuccessShowsOneLineThenTheAfterReport) {
+  Fixture f;
+  f.workflow.cleanLog();
+
+  std::vector<Text> expected{u"已执行清理，下面是执行后结果："};
+  for (const Text& line : afterReport()) expected.push_back(line);
+  EXPECT_EQ(f.window.lines, expected);
+  EXPECT_EQ(f.database.statements,
+            (std::vector<Text>{
+                u"USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER "
+                u"DATABASE MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE "
+                u"(N'MarovelDB_log' , 11, TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB "
+                u"SET RECOVERY FULL WITH NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;",
+                u"select * from [Maroveldb].[dbo].[sysfiles]"}));
+  EXPECT_EQ(f.database.calls, (std::vector<std::string>{"execute", "close", "close", "query",
+                                                        "moveFirst", "moveNext", "close"}));
+  EXPECT_FALSE(f.window.initVisible);
+  EXPECT_TRUE(f.window.cleanVisible);
+}
+
+TEST(CleanLog, FailureShowsTheEightLineBlockThenTheAfterReport) {
+  Fixture f;
+  f.database.executeWorks = false;
+  f.workflow.cleanLog();
+
+  std::vector<Text> expected{kRule51,
+                             u"查询执行失败，原因未知！",
+                             kRule51,
+                             u"大致原因如下：",
+                             u"多次执行，数据库日志已经小于50M",
+                             u"某些项目只能清理到2G左右，不能再清理",
+                             u"大部分项目可以清理到11M",
+                             u"数据量大的可能不同"};
+  for (const Text& line : afterReport()) expected.push_back(line);
+  EXPECT_EQ(f.window.lines, expected);
+  EXPECT_EQ(f.window.lines.size(), 16u);
+  EXPECT_TRUE(f.window.cleanVisible) << "the cleanup stays usable after a failure";
+}
+
+TEST(CleanLog, ASecondCleanupRunsItsBatchAgain) {
+  Fixture f;
+  f.workflow.cleanLog();
+  f.workflow.cleanLog();
+
+  ASSERT_EQ(f.window.lines.size(), 9u);
+  EXPECT_EQ(f.window.lines[0], Text(u"已执行清理，下面是执行后结果："));
+  EXPECT_EQ(
+      std::count(
+          f.database.statements.begin(), f.database.statements.end(),
+          Text(u"USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER "
+               u"DATABASE MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE "
+               u"(N'MarovelDB_log' , 11, TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB "
+               u"SET RECOVERY FULL WITH NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;")),
+      2);
+}
+
+TEST(CleanLog, AfterTheInitialReportTheBatchCanRun) {
+  Fixture f;
+  f.workflow.connectAndReport();
+  f.workflow.cleanLog();
+  ASSERT_FALSE(f.window.lines.empty());
+  EXPECT_EQ(f.window.lines[0], Text(u"已执行清理，下面是执行后结果："));
+}
+
+}  // namespace
+}  // namespace workflow_test

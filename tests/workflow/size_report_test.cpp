@@ -1,0 +1,185 @@
+// connectAndReport, reportSizes and reportSizesAfterCleanup: the size texts,
+// the exact lines and what happens to the buttons and the record set.
+#include <gtest/gtest.h>
+
+#include "workflow/log_cleanup_workflow.h"
+#include "workflow/size_text.h"
+#include "workflow_fakes.h"
+
+namespace workflow_test {
+namespace {
+
+const Text kRule44(44, u'-');
+const Text kRule52(52, u'-');
+
+struct Fixture {
+  FakeWindow window;
+  FakeDatabase database;
+  FakeFiles files;
+  Text serverAddress = u"10.1.2.3";
+  Text password = u"secret";
+  LogCleanupWorkflow workflow{window, database, files, serverAddress, password};
+};
+
+struct SizeCase {
+  int64_t pages;
+  const char16_t* text;
+};
+
+class SizeText : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeText, TruncatesToWholeUnits) {
+  EXPECT_EQ(sizeText(GetParam().pages), Text(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SizeText,
+                         ::testing::Values(SizeCase{1280, u"10MB"}, SizeCase{131071, u"1023MB"},
+                                           SizeCase{131072, u"1GB"}, SizeCase{262143, u"1GB"},
+                                           SizeCase{262144, u"2GB"}, SizeCase{0, u"0MB"},
+                                           SizeCase{130, u"1MB"}, SizeCase{127, u"0MB"},
+                                           SizeCase{-1280, u"-10MB"}));
+
+// The log line of both reports: its label depends on the report and the form.
+struct LogLineCase {
+  int64_t pages;
+  bool afterCleanup;
+  const char16_t* line;
+};
+
+class LogSizeLine : public ::testing::TestWithParam<LogLineCase> {};
+
+TEST_P(LogSizeLine, LabelFollowsReportAndForm) {
+  const LogLineCase& c = GetParam();
+  Fixture f;
+  f.database.rows[1].size = c.pages;
+  if (c.afterCleanup) {
+    f.workflow.reportSizesAfterCleanup();
+  } else {
+    f.workflow.reportSizes();
+  }
+  ASSERT_EQ(f.window.lines.size(), 8u);
+  EXPECT_EQ(f.window.lines[7], Text(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LogSizeLine,
+                         ::testing::Values(LogLineCase{130, false,
+                                                       u" 日志大小: "
+                                                       u"1MB"},
+                                           LogLineCase{130, true,
+                                                       u" 日志大小: "
+                                                       u"1MB"},
+                                           LogLineCase{127, false,
+                                                       u" 日志大小: "
+                                                       u"0MB"},
+                                           LogLineCase{131071, false,
+                                                       u" 日志大小: "
+                                                       u"1023MB"},
+                                           LogLineCase{131072, false,
+                                                       u"日志大小: "
+                                                       u"1GB"},
+                                           LogLineCase{131072, true,
+                                                       u" 日志大小: "
+                                                       u"1GB"}));
+
+TEST(ConnectAndReport, SuccessLeavesTheTenLinesAndSwapsTheButtons) {
+  Fixture f;
+  f.database.rows = {{u"MarovelDB", 262143}, {u"MarovelDB_log", 130}};
+  f.window.lines = {u"earlier line"};
+
+  f.workflow.connectAndReport();
+
+  EXPECT_EQ(f.database.connectArgs,
+            (std::vector<Text>{u"10.1.2.3", u"Maroveldb", u"sa", u"secret"}));
+  EXPECT_EQ(f.window.lines, (std::vector<Text>{u"本系列 系统环境初始化成功，请查看日志大小",
+                                               u"小于50M就不要操作了！", kRule44,
+                                               u"已找到数据库： "
+                                               u"MarovelDB",
+                                               u"",
+                                               u"数据库大小: "
+                                               u"1GB",
+                                               kRule44,
+                                               u"已找到日志："
+                                               u"MarovelDB_log",
+                                               u"",
+                                               u" 日志大小: "
+                                               u"1MB"}));
+  EXPECT_EQ(f.database.statements,
+            (std::vector<Text>{u"select * from [Maroveldb].[dbo].[sysfiles]"}));
+  EXPECT_FALSE(f.database.open) << "the report must leave the record set closed";
+  EXPECT_FALSE(f.window.initVisible);
+  EXPECT_TRUE(f.window.cleanVisible);
+}
+
+TEST(ConnectAndReport, EmptyAddressIsPassedOnUnchanged) {
+  Fixture f;
+  f.serverAddress.clear();
+  f.database.connectResult = 0;
+  f.workflow.connectAndReport();
+  ASSERT_FALSE(f.database.connectArgs.empty());
+  EXPECT_EQ(f.database.connectArgs[0], u"");
+}
+
+TEST(ConnectAndReport, EachFailureAppendsItsSevenLineBlock) {
+  Fixture f;
+  f.database.connectResult = 0;
+  f.window.lines = {u"earlier line"};
+  const std::vector<Text> block{
+      kRule52, u"", u"", u" 真是失败，没找到数据库，请联系Tavrel处理！", u"", u"", kRule52};
+
+  f.workflow.connectAndReport();
+  f.workflow.connectAndReport();
+
+  std::vector<Text> expected{u"earlier line"};
+  expected.insert(expected.end(), block.begin(), block.end());
+  expected.insert(expected.end(), block.begin(), block.end());
+  EXPECT_EQ(f.window.lines, expected);
+  EXPECT_EQ(f.database.calls, (std::vector<std::string>{"connect", "connect"}));
+  EXPECT_TRUE(f.window.initVisible);
+  EXPECT_FALSE(f.window.cleanVisible);
+}
+
+// A failed query or too few rows: the eight lines still come, with empty names
+// and 0MB; more than two rows: only the first two are shown.
+struct RowsCase {
+  const char* name;
+  bool queryWorks;
+  std::vector<FileRow> rows;
+  Text dataName;
+  Text dataSize;
+  Text logName;
+  Text logSize;
+};
+
+class ReportRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(ReportRows, ReportsTheFirstTwoRows) {
+  const RowsCase& c = GetParam();
+  Fixture f;
+  f.database.queryWorks = c.queryWorks;
+  f.database.rows = c.rows;
+  f.workflow.reportSizes();
+  EXPECT_EQ(f.window.lines,
+            (std::vector<Text>{kRule44, u"已找到数据库： " + c.dataName, u"",
+                               u"数据库大小: " + c.dataSize, kRule44, u"已找到日志：" + c.logName,
+                               u"", u" 日志大小: " + c.logSize}));
+  EXPECT_FALSE(f.window.initVisible);
+  EXPECT_TRUE(f.window.cleanVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReportRows,
+    ::testing::Values(
+        RowsCase{"QueryFails", false, {{u"MarovelDB", 1280}}, u"", u"0MB", u"", u"0MB"},
+        RowsCase{"NoRows", true, {}, u"", u"0MB", u"", u"0MB"},
+        RowsCase{"OneRow", true, {{u"MarovelDB", 1280}}, u"MarovelDB", u"10MB", u"", u"0MB"},
+        RowsCase{"ThreeRows",
+                 true,
+                 {{u"MarovelDB", 1280}, {u"MarovelDB_log", 130}, {u"MarovelDB_2", 999999}},
+                 u"MarovelDB",
+                 u"10MB",
+                 u"MarovelDB_log",
+                 u"1MB"}),
+    [](const ::testing::TestParamInfo<RowsCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace workflow_test
