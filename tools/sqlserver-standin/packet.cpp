@@ -4,6 +4,23 @@
 
 namespace standin::tds {
 
+bool isClientPacketType(std::uint8_t type) {
+  switch (type) {
+    case kSqlBatch:
+    case kTds5Login:
+    case kRpc:
+    case kAttention:
+    case kBulkLoad:
+    case kTransactionManager:
+    case kLogin7:
+    case kSspi:
+    case kPrelogin:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool parseHeader(const std::uint8_t* p, PacketHeader& out) {
   ByteReader r(p, kHeaderSize);
   out.type = r.u8();

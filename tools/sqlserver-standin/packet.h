@@ -40,6 +40,9 @@ struct PacketHeader {
   std::uint8_t window = 0;
 };
 
+// True for the packet types a client may send.
+bool isClientPacketType(std::uint8_t type);
+
 // Reads the 8 bytes at p; false when the length cannot even hold the header.
 bool parseHeader(const std::uint8_t* p, PacketHeader& out);
 void writeHeader(ByteWriter& w, const PacketHeader& h);

@@ -41,6 +41,14 @@ std::optional<tds::Message> Session::readMessage() {
       logEvent(JsonObject().str("event", "protocol-error").str("detail", "packet length below 8"));
       return std::nullopt;
     }
+    if (!tds::isClientPacketType(h.type)) {
+      // Checked before waiting for the payload: a stray protocol's bytes would otherwise
+      // make a length that never arrives.
+      logEvent(JsonObject()
+                   .str("event", "protocol-error")
+                   .str("detail", "not a TDS client packet type: " + std::to_string(h.type)));
+      return std::nullopt;
+    }
     Bytes payload(h.length - tds::kHeaderSize);
     if (!io_.readExact(payload.data(), payload.size())) {
       peerGone_ = true;
@@ -72,6 +80,7 @@ void Session::run() {
   } else if (auto login = readLoginRequest(); login && handleLogin(*login)) {
     serveRequests();
   }
+  io_.close();
   open = --server_.openConnections;
   logEvent(JsonObject().str("event", "close").num("open", open));
 }
@@ -210,11 +219,11 @@ bool Session::handleLogin(const tds::Message& msg) {
   w.envChange(tds::kEnvPacketSize, utf8ToUtf16(std::to_string(size)),
               utf8ToUtf16(std::to_string(asked)));
   w.done(tds::kDoneFinal, tds::kCmdNone, 0);
-  if (!send(tds::kReply, w.take(), tds::kDefaultPacketSize)) return false;
-  packetSize_ = size;
   ++server_.successfulLogins;
   logEvent(
       std::move(event.str("outcome", "ok").num("packet_size", static_cast<std::int64_t>(size))));
+  if (!send(tds::kReply, w.take(), tds::kDefaultPacketSize)) return false;
+  packetSize_ = size;
   return true;
 }
 
@@ -314,19 +323,11 @@ bool Session::handleBatch(const tds::Message& msg) {
   });
   outcome = runBatch(engine_, ctx_, text, faults, sink);
 
-  bool keep = sink.ok() && !peerGone_;
-  if (outcome.end == BatchOutcome::End::kDisconnect) {
-    io_.writeAll(framer.takeUnfinished());
-    logEvent(JsonObject().str("event", "fault").str("fault", "disconnect"));
-    keep = false;
-  } else if (keep) {
-    keep = io_.writeAll(framer.finish());
-  }
   if (outcome.end == BatchOutcome::End::kAttention) {
     logEvent(JsonObject().str("event", "attention").str("during", "batch"));
   }
-  if (outcome.end == BatchOutcome::End::kFatal) keep = false;
-
+  // Logged before the last packet goes out: a client that has its whole reply can rely on
+  // the state being in the log.
   std::string errors = "[";
   for (const std::string& e : outcome.errors) {
     errors += (errors.size() > 1 ? "," : "") + jsonQuote(e);
@@ -338,7 +339,14 @@ bool Session::handleBatch(const tds::Message& msg) {
                .raw("errors", errors + "]")
                .str("current_database", ctx_.database)
                .raw("databases", server_.catalog.stateJson()));
-  return keep;
+
+  if (outcome.end == BatchOutcome::End::kDisconnect) {
+    logEvent(JsonObject().str("event", "fault").str("fault", "disconnect"));
+    io_.writeAll(framer.takeUnfinished());
+    return false;
+  }
+  bool keep = sink.ok() && !peerGone_ && io_.writeAll(framer.finish());
+  return keep && outcome.end != BatchOutcome::End::kFatal;
 }
 
 }  // namespace standin

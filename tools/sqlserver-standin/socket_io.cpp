@@ -8,7 +8,13 @@
 
 namespace standin {
 
-SocketIo::~SocketIo() { ::close(fd_); }
+SocketIo::~SocketIo() { close(); }
+
+void SocketIo::close() {
+  std::lock_guard lock(mutex_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
 
 bool SocketIo::readExact(std::uint8_t* p, std::size_t n) {
   while (n > 0) {
@@ -57,6 +63,9 @@ std::size_t SocketIo::peek(std::uint8_t* p, std::size_t n) {
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-void SocketIo::shutdown() { ::shutdown(fd_, SHUT_RDWR); }
+void SocketIo::shutdown() {
+  std::lock_guard lock(mutex_);
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
 
 }  // namespace standin

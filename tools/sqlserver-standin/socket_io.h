@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "bytes.h"
 
@@ -26,10 +27,13 @@ class SocketIo {
   Ready wait(int ms);
   // Bytes already received, left in place; 0 when none or the peer has gone.
   std::size_t peek(std::uint8_t* p, std::size_t n);
-  // Wakes a thread blocked on this socket; safe from another thread.
+  // Wakes a thread blocked on this socket; safe from another thread, also after close().
   void shutdown();
+  // Closes at once, so the peer sees the end without waiting for this object to go.
+  void close();
 
  private:
+  std::mutex mutex_;  // guards fd_ against shutdown() racing close() and a reused number
   int fd_;
 };
 

@@ -1,0 +1,316 @@
+// The T-SQL subset run batch by batch against a small catalog: what each batch does to the
+// recovery model and the files, which errors it reports and where it stops.
+#include <gtest/gtest.h>
+
+#include "batch.h"
+#include "sql_lexer.h"
+
+namespace standin {
+namespace {
+
+constexpr const char* kCleanupBatch =
+    "USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER DATABASE "
+    "MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
+    "TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH "
+    "NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+
+// Log: 8000 pages, 6000 used, 300 active. Data: 4000 pages, 3000 used.
+constexpr const char* kScenario = R"(
+database Maroveldb recovery FULL
+file MarovelDB data size 4000 used 3000
+file MarovelDB_log log size 8000 used 6000 active 300
+)";
+
+class Sink : public ReplySink {
+ public:
+  void send(const Bytes& tokens) override {
+    bytes.insert(bytes.end(), tokens.begin(), tokens.end());
+  }
+  bool attentionArrived() override { return attention; }
+  Bytes bytes;
+  bool attention = false;
+};
+
+struct BatchCase {
+  const char* name;
+  std::string faults;  // extra scenario lines
+  std::string batch;
+  BatchOutcome::End end;
+  int statementsRun;
+  std::vector<std::string> errorNumbers;  // leading number of each error, in order
+  const char* recovery;
+  std::int64_t logSize, logUsed, dataSize;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class StandinBatches : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(StandinBatches, LeaveTheExpectedStateAndErrors) {
+  const BatchCase& c = GetParam();
+  auto parsed = parseScenario(std::string(kScenario) + c.faults);
+  ASSERT_TRUE(parsed.scenario) << parsed.error;
+  Scenario scenario = *parsed.scenario;
+  Catalog catalog(scenario.databases);
+  Engine engine(catalog, scenario, u"TEST");
+  ExecContext ctx{"master"};
+  Sink sink;
+
+  BatchOutcome out = runBatch(engine, ctx, c.batch, scenario.faults, sink);
+
+  EXPECT_EQ(out.end, c.end);
+  EXPECT_EQ(out.statementsRun, c.statementsRun);
+  std::vector<std::string> numbers;
+  for (const std::string& e : out.errors) numbers.push_back(e.substr(0, e.find(':')));
+  EXPECT_EQ(numbers, c.errorNumbers);
+  auto db = catalog.snapshot("maroveldb");
+  ASSERT_TRUE(db);
+  EXPECT_EQ(recoveryName(db->recovery), c.recovery);
+  EXPECT_EQ(db->files[0].size, c.dataSize);
+  EXPECT_EQ(db->files[1].size, c.logSize);
+  EXPECT_EQ(db->files[1].used, c.logUsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subset, StandinBatches,
+    ::testing::Values(
+        BatchCase{"CleanupShrinksTheLogToItsActivePartAndEndsFull",
+                  "",
+                  kCleanupBatch,
+                  BatchOutcome::End::kCompleted,
+                  8,
+                  {},
+                  "FULL",
+                  300,
+                  300,
+                  4000},
+        BatchCase{"ShrinkUnderFullKeepsTheInactiveLog",
+                  "",
+                  "use maroveldb; dbcc shrinkfile (MarovelDB_log, TRUNCATEONLY)",
+                  BatchOutcome::End::kCompleted,
+                  2,
+                  {},
+                  "FULL",
+                  6000,
+                  6000,
+                  4000},
+        BatchCase{"TargetIsAFloorWithoutTruncateOnly",
+                  "",
+                  "USE Maroveldb; ALTER DATABASE [maroveldb] SET RECOVERY SIMPLE; "
+                  "DBCC SHRINKFILE (2, 20)",
+                  BatchOutcome::End::kCompleted,
+                  3,
+                  {},
+                  "SIMPLE",
+                  2560,
+                  300,
+                  4000},
+        BatchCase{"TargetIsIgnoredWithTruncateOnly",
+                  "",
+                  "USE Maroveldb; ALTER DATABASE Maroveldb SET RECOVERY SIMPLE; "
+                  "DBCC SHRINKFILE (N'MarovelDB_log', 20, TRUNCATEONLY)",
+                  BatchOutcome::End::kCompleted,
+                  3,
+                  {},
+                  "SIMPLE",
+                  300,
+                  300,
+                  4000},
+        BatchCase{"DataFileShrinksToItsUsedPages",
+                  "",
+                  "USE Maroveldb; DBCC SHRINKFILE (1, NOTRUNCATE)",
+                  BatchOutcome::End::kCompleted,
+                  2,
+                  {},
+                  "FULL",
+                  8000,
+                  6000,
+                  3000},
+        BatchCase{"UnknownFileFailsOnlyItsStatement",
+                  "",
+                  "USE Maroveldb; DBCC SHRINKFILE (N'nosuch_log', TRUNCATEONLY); "
+                  "ALTER DATABASE Maroveldb SET RECOVERY BULK_LOGGED",
+                  BatchOutcome::End::kCompleted,
+                  3,
+                  {"8985"},
+                  "BULK_LOGGED",
+                  8000,
+                  6000,
+                  4000},
+        BatchCase{"UnknownDatabaseInUseStopsTheBatch",
+                  "",
+                  "USE nosuch; ALTER DATABASE Maroveldb SET RECOVERY SIMPLE",
+                  BatchOutcome::End::kAborted,
+                  1,
+                  {"911"},
+                  "FULL",
+                  8000,
+                  6000,
+                  4000},
+        BatchCase{"SyntaxErrorsDoNotStopTheBatch",
+                  "",
+                  "print 'x'; ALTER DATABASE Maroveldb SET RECOVERY; select * from sysfilez; "
+                  "ALTER DATABASE Maroveldb SET RECOVERY SIMPLE",
+                  BatchOutcome::End::kCompleted,
+                  4,
+                  {"102", "102", "208"},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"AvailabilityGroupRefusesRecoveryChanges",
+                  "fault availability-group\n",
+                  kCleanupBatch,
+                  BatchOutcome::End::kCompleted,
+                  8,
+                  {"1468", "1468", "1468", "1468"},
+                  "FULL",
+                  6000,
+                  6000,
+                  4000},
+        BatchCase{"InjectedErrorFailsOneStatement",
+                  "fault statement-error \"shrinkfile\" 9002 16\n",
+                  kCleanupBatch,
+                  BatchOutcome::End::kCompleted,
+                  8,
+                  {"9002"},
+                  "FULL",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"InjectedErrorCanAbortTheBatch",
+                  "fault statement-error \"SHRINKFILE\" 9002 16 abort\n",
+                  kCleanupBatch,
+                  BatchOutcome::End::kAborted,
+                  5,
+                  {"9002"},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"SevereErrorStopsTheBatch",
+                  "fault statement-error \"SHRINKFILE\" 9002 17\n",
+                  kCleanupBatch,
+                  BatchOutcome::End::kAborted,
+                  5,
+                  {"9002"},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"FatalErrorEndsTheConnection",
+                  "fault statement-error \"SHRINKFILE\" 9002 20\n",
+                  kCleanupBatch,
+                  BatchOutcome::End::kFatal,
+                  5,
+                  {"9002"},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"DisconnectFaultStopsBeforeTheStatement",
+                  "fault disconnect \"SHRINKFILE\"\n",
+                  kCleanupBatch,
+                  BatchOutcome::End::kDisconnect,
+                  4,
+                  {},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(StandinBatchReply, StatementsAreJoinedByTheMoreBitAndTheLastDoneEndsIt) {
+  auto parsed = parseScenario(kScenario);
+  ASSERT_TRUE(parsed.scenario);
+  Catalog catalog(parsed.scenario->databases);
+  Engine engine(catalog, *parsed.scenario, u"TEST");
+  ExecContext ctx{"Maroveldb"};
+  Sink sink;
+  runBatch(engine, ctx,
+           "ALTER DATABASE Maroveldb SET RECOVERY FULL;ALTER DATABASE x SET RECOVERY FULL",
+           parsed.scenario->faults, sink);
+  // ALTER returns nothing but its DONE; the failed one adds ERROR 5011 and 5069 before its own.
+  ASSERT_GE(sink.bytes.size(), 13u);
+  const Bytes& b = sink.bytes;
+  EXPECT_EQ(b[0], tds::kDone);
+  EXPECT_EQ(b[1] | (b[2] << 8), tds::kDoneMore);
+  std::size_t last = b.size() - 13;
+  EXPECT_EQ(b[last], tds::kDone);
+  EXPECT_EQ(b[last + 1] | (b[last + 2] << 8), tds::kDoneError);
+}
+
+TEST(StandinBatchReply, AttentionBeforeAStatementEndsTheReplyWithAnAcknowledgement) {
+  auto parsed = parseScenario(kScenario);
+  ASSERT_TRUE(parsed.scenario);
+  Catalog catalog(parsed.scenario->databases);
+  Engine engine(catalog, *parsed.scenario, u"TEST");
+  ExecContext ctx{"Maroveldb"};
+  Sink sink;
+  sink.attention = true;
+  BatchOutcome out = runBatch(engine, ctx, "ALTER DATABASE Maroveldb SET RECOVERY SIMPLE",
+                              parsed.scenario->faults, sink);
+  EXPECT_EQ(out.end, BatchOutcome::End::kAttention);
+  EXPECT_EQ(out.statementsRun, 0);
+  EXPECT_EQ(sink.bytes, (Bytes{tds::kDone, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(catalog.snapshot("Maroveldb")->recovery, Recovery::kFull);
+}
+
+TEST(StandinStatementSplitting, SemicolonsInsideQuotesNamesAndCommentsDoNotSplit) {
+  struct Case {
+    const char* batch;
+    std::vector<std::string> statements;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a;b;", {"a", "b"}},
+           {"  ; ;a  ;", {"a"}},
+           {"select 'x;y'; b", {"select 'x;y'", "b"}},
+           {"use [we;ird]]name]; b", {"use [we;ird]]name]", "b"}},
+           {"a -- c;d\n; b /* ; */", {"a -- c;d", "b /* ; */"}},
+           {"select 'it''s;'; x", {"select 'it''s;'", "x"}},
+           {"select 'open; b", {"select 'open; b"}},
+       }) {
+    EXPECT_EQ(sql::splitStatements(c.batch), c.statements) << c.batch;
+  }
+}
+
+TEST(StandinScenarioFile, ErrorsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"file x data size 1", "line 1: file before any database"},
+           {"database d\nfile x data size 10 used 11", "line 2: used pages exceed the file size"},
+           {"database d\nfile x log size 10 used 5 active 6", "line 2: active pages exceed"},
+           {"database d\ndatabase D", "line 2: database 'D' twice"},
+           {"fault statement-error \"x\" 50000 9", "line 1: expected a number from 11 to 25"},
+           {"password \"open", "line 1: unterminated quoted text"},
+           {"\n\nfault sometimes", "line 3: unknown fault 'sometimes'"},
+       }) {
+    auto r = parseScenario(c.text);
+    EXPECT_FALSE(r.scenario) << c.text;
+    EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+  }
+}
+
+TEST(StandinScenarioFile, MasterIsAddedAndFileIdsFollowSqlServer) {
+  auto r = parseScenario(
+      "password \"a b\"\ndatabase D recovery simple\nfile l log size 10\nfile d1 data size 10\n"
+      "file d2 data size 10\n");
+  ASSERT_TRUE(r.scenario) << r.error;
+  EXPECT_EQ(r.scenario->password, "a b");
+  ASSERT_EQ(r.scenario->databases.size(), 2u);
+  EXPECT_EQ(r.scenario->databases[0].name, "master");
+  const Database& d = r.scenario->databases[1];
+  EXPECT_EQ(d.recovery, Recovery::kSimple);
+  ASSERT_EQ(d.files.size(), 3u);
+  EXPECT_EQ(d.files[0].name, "d1");
+  EXPECT_EQ(d.files[0].fileId, 1);
+  EXPECT_EQ(d.files[1].fileId, 3);
+  EXPECT_EQ(d.files[2].name, "l");
+  EXPECT_EQ(d.files[2].fileId, 2);
+}
+
+}  // namespace
+}  // namespace standin

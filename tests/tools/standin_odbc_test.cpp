@@ -1,0 +1,354 @@
+// The stand-in as the Linux build's database path meets it: unixODBC, the FreeTDS ODBC
+// driver registered as "SQL Server", TDS on a loopback socket.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "odbc_client.h"
+#include "standin.h"
+
+namespace {
+
+using standintest::OdbcConnection;
+using standintest::Step;
+using testsupport::jsonField;
+using testsupport::jsonInt;
+using testsupport::jsonPath;
+
+constexpr const char* kReportQuery = "select * from [Maroveldb].[dbo].[sysfiles]";
+constexpr const char* kCleanupBatch =
+    "USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER DATABASE "
+    "MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
+    "TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH "
+    "NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+
+// 10 MB of data, a 1 GB log of which 1408 pages (11 MB) are active.
+constexpr const char* kDatabase = R"(
+database Maroveldb recovery FULL
+file MarovelDB data size 1280 used 1200 path "D:\\SQLData\\MarovelDB.mdf"
+file MarovelDB_log log size 131072 used 130000 active 1408 path "D:\\SQLData\\MarovelDB_log.ldf"
+)";
+
+std::string logField(const std::string& state, const std::string& field) {
+  return jsonPath(state, {"databases", "Maroveldb", "files", "MarovelDB_log", field});
+}
+
+std::vector<long> natives(const std::vector<Step>& steps) {
+  std::vector<long> out;
+  for (const Step& s : steps) {
+    for (const auto& d : s.diagnostics) out.push_back(d.native);
+  }
+  return out;
+}
+
+TEST(StandinOdbcLogin, SucceedsAndTheLoginIsLoggedWithoutThePassword) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(kDatabase));
+  OdbcConnection c;
+  ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString("Maroveldb"))));
+
+  ASSERT_TRUE(db.waitForEvents("login", 1));
+  std::string login = db.eventsOf("login").at(0);
+  EXPECT_EQ(jsonField(login, "outcome"), "ok");
+  EXPECT_EQ(jsonField(login, "user"), "sa");
+  EXPECT_EQ(jsonField(login, "database"), "Maroveldb");
+  EXPECT_EQ(jsonField(login, "server"), db.address());
+  EXPECT_EQ(jsonField(login, "tds"), "7.4");
+  for (const std::string& line : db.events()) {
+    EXPECT_EQ(line.find(db.password()), std::string::npos) << line;
+  }
+}
+
+struct FailedLogin {
+  const char* name;
+  std::string database;
+  bool wrongPassword;
+  std::vector<long> natives;  // sorted: the driver lists them in an order of its own
+  const char* outcome;
+};
+
+void PrintTo(const FailedLogin& f, std::ostream* os) { *os << f.name; }
+
+class StandinOdbcLoginFailure : public ::testing::TestWithParam<FailedLogin> {};
+
+TEST_P(StandinOdbcLoginFailure, ReportsTheServerErrors) {
+  const FailedLogin& f = GetParam();
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(kDatabase));
+  OdbcConnection c;
+  std::string password = f.wrongPassword ? db.password() + "x" : db.password();
+  EXPECT_EQ(c.connect(db.odbcConnectionString(f.database, password)), SQL_ERROR);
+  std::vector<long> got;
+  for (const auto& d : c.connectDiagnostics()) {
+    if (d.native != 0) got.push_back(d.native);
+  }
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, f.natives);
+  ASSERT_TRUE(db.waitForEvents("login", 1));
+  EXPECT_EQ(jsonField(db.eventsOf("login").at(0), "outcome"), f.outcome);
+  EXPECT_TRUE(db.waitForOpenConnections(0)) << "the server closes a failed login";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandinOdbcLoginFailure,
+    ::testing::Values(FailedLogin{"WrongPassword", "Maroveldb", true, {18456}, "wrong-password"},
+                      FailedLogin{
+                          "UnknownDatabase", "Nosuchdb", false, {4060, 18456}, "unknown-database"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ReportForm {
+  const char* name;
+  const char* options;  // scenario lines before the database
+  SQLSMALLINT textType;
+  std::string dataName, logName;  // as the client reads them
+};
+
+void PrintTo(const ReportForm& f, std::ostream* os) { *os << f.name; }
+
+class StandinOdbcReport : public ::testing::TestWithParam<ReportForm> {};
+
+TEST_P(StandinOdbcReport, ServesOneRowPerFileWithSysfilesTypes) {
+  const ReportForm& f = GetParam();
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string(f.options) + kDatabase));
+  OdbcConnection c;
+  ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString())));
+  std::vector<Step> steps = c.run(kReportQuery);
+  ASSERT_EQ(steps.size(), 1u);
+  const Step& s = steps[0];
+  EXPECT_EQ(s.rc, SQL_SUCCESS);
+
+  struct Expected {
+    const char* name;
+    SQLSMALLINT type;
+  };
+  const std::vector<Expected> columns = {
+      {"fileid", SQL_SMALLINT}, {"groupid", SQL_SMALLINT}, {"size", SQL_INTEGER},
+      {"maxsize", SQL_INTEGER}, {"growth", SQL_INTEGER},   {"status", SQL_INTEGER},
+      {"perf", SQL_INTEGER},    {"name", f.textType},      {"filename", f.textType}};
+  ASSERT_EQ(s.columns.size(), columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    EXPECT_EQ(s.columns[i].name, columns[i].name);
+    EXPECT_EQ(s.columns[i].type, columns[i].type) << columns[i].name;
+  }
+  EXPECT_EQ(s.columns[7].size, 128u);
+  EXPECT_EQ(s.columns[8].size, 260u);
+
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.rows[0][0], "1");
+  EXPECT_EQ(s.rows[0][2], "1280");
+  EXPECT_EQ(s.rows[0][7], f.dataName);
+  EXPECT_EQ(s.rows[1][0], "2");
+  EXPECT_EQ(s.rows[1][2], "131072");
+  EXPECT_EQ(std::stol(s.rows[1][5]) & 0x40, 0x40) << "the log file carries status 0x40";
+  EXPECT_EQ(s.rows[1][7], f.logName);
+}
+
+std::string padded(const std::string& s, std::size_t n) {
+  return s + std::string(n - s.size(), ' ');
+}
+
+// A packet size of 512 makes the nchar reply span several packets.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, StandinOdbcReport,
+    ::testing::Values(ReportForm{"Nvarchar", "", SQL_WVARCHAR, "MarovelDB", "MarovelDB_log"},
+                      ReportForm{"NcharPadded", "sysfiles-text nchar\n", SQL_WCHAR,
+                                 padded("MarovelDB", 128), padded("MarovelDB_log", 128)},
+                      ReportForm{"NcharInSmallPackets", "sysfiles-text nchar\npacket-size 512\n",
+                                 SQL_WCHAR, padded("MarovelDB", 128),
+                                 padded("MarovelDB_log", 128)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+class StandinOdbcCleanup : public ::testing::TestWithParam<const char*> {};
+
+// Sent as one batch (in two packets at a packet size of 512), it leaves the model FULL and
+// the log at its active part, and the DBCC result set is readable among the results.
+TEST_P(StandinOdbcCleanup, LeavesFullRecoveryAndAShrunkLog) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string(GetParam()) + kDatabase));
+  OdbcConnection c;
+  ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString())));
+  std::vector<Step> steps = c.run(kCleanupBatch);
+
+  const Step* dbcc = nullptr;
+  for (const Step& s : steps) {
+    EXPECT_NE(s.rc, SQL_ERROR);
+    if (!s.columns.empty()) dbcc = &s;
+  }
+  ASSERT_NE(dbcc, nullptr);
+  ASSERT_EQ(dbcc->columns.size(), 6u);
+  EXPECT_EQ(dbcc->columns[0].name, "DbId");
+  EXPECT_EQ(dbcc->columns[5].name, "EstimatedPages");
+  ASSERT_EQ(dbcc->rows.size(), 1u);
+  EXPECT_EQ(dbcc->rows[0][1], "2");
+  EXPECT_EQ(dbcc->rows[0][2], "1408");
+  EXPECT_EQ(natives(steps), (std::vector<long>{5701, 5701, 2528, 5701}));
+
+  auto batches = db.eventsOf("batch");
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(jsonField(batches[0], "text"), kCleanupBatch);
+  std::string state = db.lastState();
+  EXPECT_EQ(jsonField(state, "statements"), "8");
+  EXPECT_EQ(jsonPath(state, {"databases", "Maroveldb", "recovery"}), "FULL");
+  EXPECT_EQ(logField(state, "size"), "1408");
+
+  std::vector<Step> after = c.run(kReportQuery);
+  ASSERT_EQ(after.size(), 1u);
+  ASSERT_EQ(after[0].rows.size(), 2u);
+  EXPECT_EQ(after[0].rows[1][2], "1408");
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketSizes, StandinOdbcCleanup,
+                         ::testing::Values("", "packet-size 512\n"));
+
+struct MiddleError {
+  const char* name;
+  const char* fault;
+  bool laterResultsArrive;
+};
+
+void PrintTo(const MiddleError& m, std::ostream* os) { *os << m.name; }
+
+class StandinOdbcMiddleError : public ::testing::TestWithParam<MiddleError> {};
+
+// The rows before the failing statement reach the client first; then the error; then, unless
+// the error aborts the batch, the rows after it.
+TEST_P(StandinOdbcMiddleError, ArrivesAfterTheEarlierResults) {
+  const MiddleError& m = GetParam();
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string(m.fault) + kDatabase));
+  OdbcConnection c;
+  ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString())));
+  std::vector<Step> steps =
+      c.run(std::string(kReportQuery) +
+            ";DBCC SHRINKFILE (N'MarovelDB_log' , 11, TRUNCATEONLY);select @@version");
+
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps[0].rc, SQL_SUCCESS);
+  EXPECT_EQ(steps[0].rows.size(), 2u);
+  EXPECT_EQ(steps[1].rc, SQL_ERROR);
+  EXPECT_TRUE(steps[1].hasNative(9002));
+  if (m.laterResultsArrive) {
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[2].rc, SQL_SUCCESS);
+    ASSERT_EQ(steps[2].rows.size(), 1u);
+    EXPECT_NE(steps[2].rows[0][0].find("SQL Server"), std::string::npos);
+  } else {
+    EXPECT_EQ(steps.size(), 2u);
+  }
+  EXPECT_EQ(jsonField(db.lastState(), "batch"), m.laterResultsArrive ? "completed" : "aborted");
+
+  // The connection is still good either way.
+  std::vector<Step> again = c.run(kReportQuery);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].rows.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandinOdbcMiddleError,
+    ::testing::Values(
+        MiddleError{"BatchGoesOn", "fault statement-error \"SHRINKFILE\" 9002 16\n", true},
+        MiddleError{"BatchAborted", "fault statement-error \"SHRINKFILE\" 9002 16 abort\n", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(StandinOdbcConnections, ThreeHundredHeldOpenAtOnce) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(kDatabase));
+  std::vector<std::unique_ptr<OdbcConnection>> pool;
+  for (int i = 0; i < 300; ++i) {
+    pool.push_back(std::make_unique<OdbcConnection>());
+    ASSERT_TRUE(SQL_SUCCEEDED(pool.back()->connect(db.odbcConnectionString())))
+        << "connection " << i;
+  }
+  EXPECT_TRUE(db.waitForOpenConnections(300));
+  for (OdbcConnection* c : {pool.front().get(), pool.back().get()}) {
+    std::vector<Step> steps = c->run(kReportQuery);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].rows.size(), 2u);
+  }
+  pool.clear();
+  EXPECT_TRUE(db.waitForOpenConnections(0));
+}
+
+// A query timeout makes the driver send ATTENTION; the batch is cut short, the
+// acknowledgement arrives, and the connection stays usable.
+TEST(StandinOdbcAttention, QueryTimeoutCancelsTheBatchAndTheConnectionStaysUsable) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string("fault batch-delay 3000\n") + kDatabase));
+  OdbcConnection c;
+  ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString())));
+
+  std::vector<Step> cancelled = c.run(kCleanupBatch, 1);
+  ASSERT_FALSE(cancelled.empty());
+  EXPECT_EQ(cancelled[0].rc, SQL_ERROR);
+  ASSERT_FALSE(cancelled[0].diagnostics.empty());
+  EXPECT_EQ(cancelled[0].diagnostics[0].state, "HYT00");
+
+  ASSERT_TRUE(db.waitForEvents("attention", 1));
+  EXPECT_EQ(jsonField(db.eventsOf("attention")[0], "during"), "batch");
+  EXPECT_EQ(jsonField(db.lastState(), "batch"), "attention");
+  EXPECT_EQ(jsonPath(db.lastState(), {"databases", "Maroveldb", "recovery"}), "FULL")
+      << "no statement of the cancelled batch ran";
+
+  std::vector<Step> after = c.run(kReportQuery);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].rc, SQL_SUCCESS);
+  EXPECT_EQ(after[0].rows.size(), 2u);
+}
+
+// The connection drops after the first four statements' results: the client sees them, then
+// the loss, and its result loop ends; the database is left in SIMPLE.
+TEST(StandinOdbcFaults, DisconnectInTheMiddleOfABatchReply) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string("fault disconnect \"SHRINKFILE\"\n") + kDatabase));
+  OdbcConnection c;
+  ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString())));
+  std::vector<Step> steps = c.run(kCleanupBatch);
+
+  ASSERT_FALSE(steps.empty());
+  EXPECT_LT(steps.size(), 64u) << "the result loop must end on a dead connection";
+  EXPECT_TRUE(steps[0].hasNative(5701));
+  bool lost = false;
+  for (const Step& s : steps) lost = lost || s.rc == SQL_ERROR || s.hasNative(20017);
+  EXPECT_TRUE(lost);
+  EXPECT_TRUE(db.waitForOpenConnections(0));
+  EXPECT_EQ(jsonField(db.lastState(), "batch"), "disconnect");
+  EXPECT_EQ(jsonPath(db.lastState(), {"databases", "Maroveldb", "recovery"}), "SIMPLE");
+}
+
+TEST(StandinOdbcFaults, LoginsBeyondTheLimitAreRefused) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string("fault refuse-logins-after 2\n") + kDatabase));
+  OdbcConnection a, b, refused;
+  ASSERT_TRUE(SQL_SUCCEEDED(a.connect(db.odbcConnectionString())));
+  ASSERT_TRUE(SQL_SUCCEEDED(b.connect(db.odbcConnectionString())));
+  EXPECT_EQ(refused.connect(db.odbcConnectionString()), SQL_ERROR);
+  EXPECT_TRUE(refused.hasConnectNative(17809));
+}
+
+TEST(StandinOdbcFaults, ServerThatNeverAnswersTimesTheLoginOut) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string("fault no-answer\n") + kDatabase));
+  OdbcConnection c;
+  EXPECT_EQ(c.connect(db.odbcConnectionString(), 1), SQL_ERROR);
+  ASSERT_FALSE(c.connectDiagnostics().empty());
+  EXPECT_EQ(c.connectDiagnostics()[0].state, "HYT00");
+  EXPECT_TRUE(db.eventsOf("login").empty());
+}
+
+TEST(StandinOdbcFaults, AvailabilityGroupRefusesTheRecoveryChange) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string("fault availability-group\n") + kDatabase));
+  OdbcConnection c;
+  ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString())));
+  std::vector<Step> steps = c.run(kCleanupBatch);
+  std::vector<long> got = natives(steps);
+  EXPECT_NE(std::find(got.begin(), got.end(), 1468), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), 5069), got.end());
+  EXPECT_EQ(jsonPath(db.lastState(), {"databases", "Maroveldb", "recovery"}), "FULL");
+  EXPECT_EQ(logField(db.lastState(), "size"), "130000") << "only the free tail was released";
+}
+
+}  // namespace
