@@ -1,0 +1,278 @@
+// The ODBC object model's parts that need no server: the connection string
+// handed to FreeTDS, the text forms of dates and decimals, the VARIANTs of
+// cached cells, and the ADO rules that refuse a call before any ODBC call.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "odbc_db/automation/automation_backend.h"
+#include "odbc_db/odbc_model/ado_errors.h"
+#include "odbc_db/odbc_model/column_variant.h"
+#include "odbc_db/odbc_model/connection_string.h"
+#include "odbc_db/odbc_model/odbc_model.h"
+#include "tests/odbc_db/odbc_model_calls.h"
+
+namespace {
+
+using namespace odbcmodel;
+using modeltest::call;
+using modeltest::get;
+using modeltest::put;
+
+struct StringCase {
+  const char* what;
+  const char16_t* in;
+  const char16_t* user;
+  const char16_t* password;
+  const char16_t* expected;  // nullptr: refused
+};
+
+const StringCase kStringCases[] = {
+    {"the tool's string: bare IP gets the default port, TDS pinned",
+     u"driver={sql server};server=10.1.2.3;database=Maroveldb;uid=sa;pwd=s3cret", u"", u"",
+     u"driver={sql server};server=10.1.2.3;database=Maroveldb;uid=sa;pwd=s3cret;Port=1433;"
+     u"TDS_Version=7.4"},
+    {"a port in the server value is kept, none added", u"server=10.1.2.3,1434;database=d", u"", u"",
+     u"server=10.1.2.3,1434;database=d;TDS_Version=7.4"},
+    {"a named instance gets no port", u"server=host\\inst;database=d", u"", u"",
+     u"server=host\\inst;database=d;TDS_Version=7.4"},
+    {"an explicit Port stays the only one", u"server=h;PORT=2000", u"", u"",
+     u"server=h;PORT=2000;TDS_Version=7.4"},
+    {"no server, no port", u"dsn=x", u"", u"", u"dsn=x;TDS_Version=7.4"},
+    {"a braced server value with ';' stays one value and adds no database",
+     u"driver={sql server};server={10.0.0.1;database=master};database=Maroveldb", u"", u"",
+     u"driver={sql server};server={10.0.0.1;database=master};database=Maroveldb;Port=1433;"
+     u"TDS_Version=7.4"},
+    {"a given TDS version is replaced", u"server=h,1;TDS_Version=5.0", u"", u"",
+     u"server=h,1;TDS_Version=7.4"},
+    {"a repeated key keeps its first value (the ODBC rule)",
+     u"server=h,1;database=a;DATABASE=master", u"", u"", u"server=h,1;database=a;TDS_Version=7.4"},
+    {"}} in a braced value goes to FreeTDS undoubled", u"server=h,1;pwd={a}}b;c}", u"", u"",
+     u"server=h,1;pwd={a}b;c};TDS_Version=7.4"},
+    {"user and password arguments replace UID/PWD and are braced when needed",
+     u"server=h,1;uid=x;pwd=y", u"sa", u"p;w", u"server=h,1;UID=sa;PWD={p;w};TDS_Version=7.4"},
+    {"an argument cannot add an attribute", u"server=h,1;database=d", u"sa;database=master", u"p",
+     u"server=h,1;database=d;UID={sa;database=master};PWD=p;TDS_Version=7.4"},
+    {"empty attributes and blanks around keys and plain values are dropped",
+     u";; server = h,1 ; pwd={ p }", u"", u"", u"server=h,1;pwd={ p };TDS_Version=7.4"},
+    {"an unclosed brace is refused", u"server={h;database=d", u"", u"", nullptr},
+    {"text after a closing brace is refused", u"server={h}x;database=d", u"", u"", nullptr},
+    {"an attribute without '=' is refused", u"server=h;junk;database=d", u"", u"", nullptr},
+    {"a value holding \"};\" cannot reach FreeTDS as one value", u"server=h;pwd={a}};b}", u"", u"",
+     nullptr},
+    {"nor can such an argument", u"server=h", u"", u"a};database=master", nullptr},
+};
+
+TEST(OdbcModelConnectionString, RewrittenForFreeTds) {
+  for (const StringCase& c : kStringCases) {
+    SCOPED_TRACE(c.what);
+    Text out;
+    const bool ok = driverConnectionString(c.in, c.user, c.password, out);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(ok) << text::toUtf8(out);
+    } else {
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(text::toUtf8(out), text::toUtf8(c.expected));
+    }
+  }
+}
+
+TEST(OdbcModelConnectionString, BracedValuesAreOneAttributeEach) {
+  std::vector<ConnectionAttribute> attrs;
+  ASSERT_TRUE(parseConnectionString(
+      u"driver={sql server};server={1.2.3.4;database=master};pwd={x}}y;z};database=Maroveldb",
+      attrs));
+  ASSERT_EQ(attrs.size(), 4u);
+  EXPECT_EQ(attrs[0].value, u"sql server");
+  EXPECT_EQ(attrs[1].key, u"server");
+  EXPECT_EQ(attrs[1].value, u"1.2.3.4;database=master");
+  EXPECT_EQ(attrs[2].value, u"x}y;z");
+  EXPECT_EQ(attrs[3].key, u"database");
+  EXPECT_EQ(attrs[3].value, u"Maroveldb");
+}
+
+TEST(OdbcModelValues, DateTextsBecomeOleDates) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double expected;
+  };
+  const Case cases[] = {
+      {"1899-12-30", true, 0.0},
+      {"1900-01-01 00:00:00.000", true, 2.0},
+      {"2024-02-29 12:00:00", true, 45351.5},
+      {"2024-02-29 18:00:00.0000000 +08:00", true, 45351.75},  // offset ignored
+      {"1899-12-29 06:00:00", true, -1.25},                    // OLE: days back, time forward
+      {"1753-01-01", true, -53688.0},
+      {"06:00:00.5", true, (6 * 3600 + 0.5) / 86400.0},
+      {"2024-13-01", false, 0},
+      {"2024-01-01 24:00:00", false, 0},
+      {"2024-01-01x", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double d = -7;
+    ASSERT_EQ(parseOleDate(c.text, d), c.ok);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(d, c.expected);
+    }
+  }
+}
+
+TEST(OdbcModelValues, DecimalTextsBecomeDecimals) {
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    uint32_t hi;
+    uint64_t lo;
+    uint8_t scale;
+    bool negative;
+  };
+  const Case cases[] = {
+      {u"123.4500", true, 0, 1234500, 4, false},
+      {u"-0.5", true, 0, 5, 1, true},
+      {u".25", true, 0, 25, 2, false},
+      {u"79228162514264337593543950335", true, 0xFFFFFFFFu, ~0ull, 0, false},  // 2^96 - 1
+      {u"79228162514264337593543950336", false, 0, 0, 0, false},
+      {u"1234567890123456789012345678901", false, 0, 0, 0, false},
+      {u"1.2.3", false, 0, 0, 0, false},
+      {u"", false, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::toUtf8(c.text));
+    DECIMAL d;
+    ASSERT_EQ(parseDecimal(c.text, d), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(d.Hi32, c.hi);
+    EXPECT_EQ(d.Lo64, c.lo);
+    EXPECT_EQ(d.scale, c.scale);
+    EXPECT_EQ(d.sign != 0, c.negative);
+  }
+}
+
+TEST(OdbcModelValues, CellsBecomeTheVariantsAdoGives) {
+  Cell padded;
+  padded.kind = CellKind::text;
+  padded.text = Text(u"MarovelDB  \0x  ", 15);  // blanks and a NUL kept
+  FieldValue v;
+  ASSERT_EQ(cellToVariant(padded, v.put()), S_OK);
+  ASSERT_EQ(v.type(), VT_BSTR);
+  EXPECT_EQ(Text(reinterpret_cast<const char16_t*>(v.get().bstrVal), SysStringLen(v.get().bstrVal)),
+            padded.text);
+
+  Cell bytes;
+  bytes.kind = CellKind::binary;
+  bytes.bytes = {0x00, 0xFF, 0x10};
+  ASSERT_EQ(cellToVariant(bytes, v.put()), S_OK);
+  ASSERT_EQ(v.type(), VT_ARRAY | VT_UI1);
+  ASSERT_EQ(v.get().parray->rgsabound[0].cElements, 3u);
+  EXPECT_EQ(std::memcmp(v.get().parray->pvData, bytes.bytes.data(), 3), 0);
+
+  Cell wide;
+  wide.kind = CellKind::decimal;
+  wide.text = u"12345678901234567890123456789012.5";  // beyond DECIMAL: a double
+  ASSERT_EQ(cellToVariant(wide, v.put()), S_OK);
+  ASSERT_EQ(v.type(), VT_R8);
+  EXPECT_DOUBLE_EQ(v.get().dblVal, 12345678901234567890123456789012.5);
+
+  Cell big;
+  big.kind = CellKind::int64;
+  big.integer = 5000000000;
+  ASSERT_EQ(cellToVariant(big, v.put()), S_OK);
+  ASSERT_EQ(v.type(), VT_I8);
+  EXPECT_EQ(v.get().llVal, 5000000000);
+
+  ASSERT_EQ(cellToVariant(Cell{}, v.put()), S_OK);
+  EXPECT_EQ(v.type(), VT_NULL);
+}
+
+TEST(OdbcModelObjects, ProgIdsMatchWithoutRegardToCase) {
+  const struct {
+    const char16_t* progId;
+    int32_t created;
+  } cases[] = {
+      {u"ADODB.Connection", 1},
+      {u"adodb.connection", 1},
+      {u"ADODB.recordset", 1},
+      {u"ADODB.Recordset", 1},
+      {u"ADODB.Command", 0},
+      {u"ADODB.Connection.6.0", 0},
+      {u"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::toUtf8(c.progId));
+    ComRef object;
+    EXPECT_EQ(automation::createOdbcObject(c.progId, object), c.created);
+    EXPECT_EQ(object.empty(), c.created == 0);
+  }
+}
+
+class OdbcModelNoServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(automation::createOdbcObject(u"ADODB.Connection", connection), 1);
+    ASSERT_EQ(automation::createOdbcObject(u"ADODB.recordset", recordset), 1);
+  }
+  ComRef connection;
+  ComRef recordset;
+};
+
+TEST_F(OdbcModelNoServer, ConnectionRefusesBeforeReachingTheDriver) {
+  EXPECT_EQ(modeltest::int32Of(connection, u"State"), 0);
+  EXPECT_EQ(call(connection, u"Close"), kObjectClosed);
+  // A string FreeTDS would misread never reaches it.
+  EXPECT_EQ(call(connection, u"Open",
+                 {FieldValue::text(u"driver={sql server};server={h"), FieldValue::text(u""),
+                  FieldValue::text(u""), FieldValue::int32(-1)}),
+            kInvalidArgument);
+  EXPECT_NE(lastDiagnostics(connection.get()), u"");
+  EXPECT_EQ(modeltest::int32Of(connection, u"State"), 0);
+}
+
+TEST_F(OdbcModelNoServer, ConnectionTimeoutDefaultsToTheHookAndRejectsNegatives) {
+  EXPECT_EQ(modeltest::int32Of(connection, u"ConnectionTimeout"), defaultConnectionTimeout());
+  setDefaultConnectionTimeout(3);
+  ComRef second;
+  ASSERT_EQ(automation::createOdbcObject(u"ADODB.Connection", second), 1);
+  EXPECT_EQ(modeltest::int32Of(second, u"ConnectionTimeout"), 3);
+  setDefaultConnectionTimeout(15);
+
+  EXPECT_EQ(put(connection, u"ConnectionTimeout", FieldValue::int32(-1)), kInvalidArgument);
+  ASSERT_EQ(put(connection, u"ConnectionTimeout", FieldValue::int32(7)), S_OK);
+  EXPECT_EQ(modeltest::int32Of(connection, u"ConnectionTimeout"), 7);
+  ASSERT_EQ(put(connection, u"CursorLocation", FieldValue::int32(3)), S_OK);
+  EXPECT_EQ(modeltest::int32Of(connection, u"CursorLocation"), 3);
+}
+
+TEST_F(OdbcModelNoServer, RecordsetNeedsOneOfOurOpenConnections) {
+  const FieldValue select = FieldValue::text(u"select 1");
+  const FieldValue none = FieldValue::int32(-1);
+  // A closed Connection of ours.
+  EXPECT_EQ(call(recordset, u"Open", {select, FieldValue::unknown(connection), none, none, none}),
+            kInvalidConnection);
+  // Another object (here another Recordset), as VT_DISPATCH too.
+  EXPECT_EQ(call(recordset, u"Open", {select, FieldValue::object(recordset), none, none, none}),
+            kInvalidConnection);
+  EXPECT_EQ(call(recordset, u"Open", {select, FieldValue::int32(5), none, none, none}),
+            kInvalidConnection);
+  EXPECT_EQ(call(recordset, u"Open", {select}), kInvalidConnection);
+  EXPECT_EQ(modeltest::int32Of(recordset, u"State"), 0);
+}
+
+TEST_F(OdbcModelNoServer, ANeverOpenedRecordsetRefusesEveryCursorCall) {
+  for (const char16_t* method : {u"Close", u"MoveFirst", u"MoveNext", u"MovePrevious"}) {
+    SCOPED_TRACE(text::toUtf8(method));
+    EXPECT_EQ(call(recordset, method), kObjectClosed);
+  }
+  FieldValue v;
+  EXPECT_EQ(get(recordset, u"NextRecordset", v), kObjectClosed);
+  EXPECT_EQ(get(recordset, u"EOF", v), kObjectClosed);
+  const ComRef fields = modeltest::getObject(recordset, u"Fields");
+  ASSERT_FALSE(fields.empty());
+  EXPECT_EQ(modeltest::int32Of(fields, u"Count"), 0);
+  EXPECT_EQ(get(fields, u"Item", v, {FieldValue::text(u"name")}), kObjectClosed);
+}
+
+}  // namespace
