@@ -1,0 +1,29 @@
+#pragma once
+// Settings of the Windows program.
+//   kestrun-log-tool.ini beside the executable (UTF-8 or UTF-16 with its mark),
+//   "key = value" lines; '#' and ';' start comments, [sections] are ignored:
+//     supportPhoneNumber = 0571-12345678
+//     backend = ado | odbc          (default ado; odbc runs without the system's ADO)
+//   databasePassword: never in a file. A generic credential of the Windows
+//   Credential Manager whose password is the login password, set once by an
+//   administrator for the account that runs the tool:
+//     cmdkey /generic:kestrun-log-tool /user:sa /pass
+#include "odbc_db/automation/automation_backend.h"
+#include "platform/text.h"
+#include "shell/settings.h"
+
+namespace win32_settings {
+
+inline constexpr char16_t kSettingsFileName[] = u"kestrun-log-tool.ini";
+inline constexpr char16_t kCredentialTarget[] = u"kestrun-log-tool";
+
+// The settings file beside the running executable.
+Text settingsFilePath();
+// The settings from `iniPath` and the password from the credential `target`.
+// Anything missing or refused is described in `report` (one line each) and
+// left empty; the password never appears in it.
+Settings loadFrom(const Text& iniPath, const Text& credentialTarget, Text& report);
+// The automation backend the settings file asks for, else the build's default.
+automation::Backend backendChoice(const Text& iniPath);
+
+}  // namespace win32_settings
