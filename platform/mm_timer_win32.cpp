@@ -3,8 +3,10 @@
 // thread that the callback waits for would never return. So every event runs
 // through a slot of our own that is never freed: a callback that finds its
 // slot killed does nothing, and the slot counts the callbacks in flight.
+// clang-format off
+#include <windows.h>  // before mmsystem.h, which needs its types
 #include <mmsystem.h>
-#include <windows.h>
+// clang-format on
 
 #include <new>
 
