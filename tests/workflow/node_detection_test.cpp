@@ -41,6 +41,8 @@ struct Case {
   bool readsU;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class NodeDetection : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NodeDetection, FindsTheServerAddress) {

@@ -26,6 +26,8 @@ struct SizeCase {
   const char16_t* text;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.pages << " pages"; }
+
 class SizeText : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeText, TruncatesToWholeUnits) {
@@ -45,6 +47,10 @@ struct LogLineCase {
   bool afterCleanup;
   const char16_t* line;
 };
+
+void PrintTo(const LogLineCase& c, std::ostream* os) {
+  *os << c.pages << " pages " << (c.afterCleanup ? "after cleanup" : "after initialisation");
+}
 
 class LogSizeLine : public ::testing::TestWithParam<LogLineCase> {};
 
@@ -149,6 +155,8 @@ struct RowsCase {
   Text logName;
   Text logSize;
 };
+
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportRows : public ::testing::TestWithParam<RowsCase> {};
 

@@ -13,6 +13,8 @@ struct DecodeCase {
   Text text;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeTextFile : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTextFile, Decodes) { EXPECT_EQ(decodeTextFile(GetParam().bytes), GetParam().text); }
@@ -56,6 +58,8 @@ struct BetweenCase {
   const char16_t* end;
   const char16_t* result;
 };
+
+void PrintTo(const BetweenCase& c, std::ostream* os) { *os << text::toUtf8(c.text); }
 
 class FindBetween : public ::testing::TestWithParam<BetweenCase> {};
 

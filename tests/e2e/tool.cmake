@@ -1,0 +1,31 @@
+# The tool end to end: real window (offscreen), real ODBC driver, the stand-in.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
+# Shared by the tool's end-to-end tests, and by fault tables built on it.
+add_library(klt_tool_e2e_session STATIC ${CMAKE_CURRENT_LIST_DIR}/tool_session.cpp
+                                        ${PROJECT_SOURCE_DIR}/tests/shell/gui_test_main.cpp)
+target_include_directories(klt_tool_e2e_session PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(klt_tool_e2e_session
+  PUBLIC klt_shell_window klt_test_support Qt6::Test GTest::gtest
+  PRIVATE project_warnings)
+
+# One variable only: gtest_discover_tests keeps just the first of a list. The
+# test main runs Qt offscreen by itself.
+set(klt_tool_e2e_env ODBCSYSINI=${KLT_ODBCSYSINI_DIR})
+
+klt_add_test(NAME tool_e2e_test LABELS e2e TIMEOUT 120
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_e2e_test.cpp
+  LIBS klt_tool_e2e_session
+  ENVIRONMENT ${klt_tool_e2e_env})
+
+# 127.0.0.1:1433 is one port for the whole machine: these cases hold the
+# loopback_1433 lock, which klt_add_test can't give, so they register here.
+add_executable(tool_e2e_loopback_test ${CMAKE_CURRENT_LIST_DIR}/tool_e2e_loopback_test.cpp)
+target_link_libraries(tool_e2e_loopback_test PRIVATE klt_tool_e2e_session project_warnings)
+gtest_discover_tests(tool_e2e_loopback_test DISCOVERY_TIMEOUT 60 PROPERTIES
+  LABELS e2e TIMEOUT 120 RESOURCE_LOCK loopback_1433
+  ENVIRONMENT ${klt_tool_e2e_env})

@@ -1,0 +1,134 @@
+#include "tool_session.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "odbc_db/odbc_model/odbc_model.h"
+
+namespace e2e {
+
+std::string standardScenario(const std::string& extra) {
+  return "database Maroveldb recovery FULL\n"
+         "file MarovelDB data size 1280 used 1000\n"
+         "file MarovelDB_log log size 131072 used 130000 active 1408\n" +
+         extra;
+}
+
+ToolSession::ToolSession() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "klt-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+  odbcmodel::setDefaultConnectionTimeout(kLoginTimeoutSeconds);
+}
+
+ToolSession::~ToolSession() {
+  // The window (and its pooled connections) before the server.
+  window_.reset();
+  standin_.stop();
+  if (!folder_.empty()) std::filesystem::remove_all(folder_);
+}
+
+bool ToolSession::startStandin(const std::string& scenario, const std::string& address) {
+  if (!standin_.start(scenario, address)) return false;
+  settings_.databasePassword = text::fromUtf8(standin_.password());
+  return true;
+}
+
+void ToolSession::writeWebConfig(char16_t drive, const std::string& serverAddress) {
+  const std::string driveFolder = folder_ + "/drive-" + static_cast<char>(drive);
+  const std::string site = drive == u'T' ? "halvo.quenby.go" : "admin.quenby.go";
+  std::filesystem::create_directories(driveFolder + "/" + site);
+  std::ofstream(driveFolder + "/" + site + "/web.config", std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+         "<configuration>\r\n  <appSettings>\r\n"
+         "    <add key=\"DbServerIp\" value=\""
+      << serverAddress << "\" />\r\n  </appSettings>\r\n</configuration>\r\n";
+  settings_.driveFolders[drive] = driveFolder;
+}
+
+bool ToolSession::openWindow() {
+  window_ = std::make_unique<rg_my_main_window>(settings_);
+  if (window_->createWindow() != 1) return false;
+  auto* top = static_cast<QWidget*>(window_->nativeHandle());
+  top->activateWindow();
+  return QTest::qWaitForWindowExposed(top);
+}
+
+void ToolSession::clickButtonPlace() {
+  auto* top = static_cast<QWidget*>(window_->nativeHandle());
+  // Centre of the rectangle that initButton and cleanButton share.
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, QPoint(133 + 120, 310 + 20));
+}
+
+void ToolSession::tickPlainProject() {
+  auto* top = static_cast<QWidget*>(window_->nativeHandle());
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, QPoint(21 + 10, 310 + 20));
+}
+
+std::vector<Text> ToolSession::lines() const {
+  std::vector<Text> out;
+  const ListBox& list = window_->list();
+  for (int32_t i = 0; i < list.lineCount(); ++i) out.push_back(list.line(i));
+  return out;
+}
+
+bool ToolSession::initButtonVisible() const { return window_->initialiseButton().isVisible(); }
+bool ToolSession::cleanButtonVisible() const { return window_->cleanupButton().isVisible(); }
+
+std::vector<Text> connectFailureBlock() {
+  const Text rule(52, u'-');
+  return {rule, u"", u"", u" 真是失败，没找到数据库，请联系Tavrel处理！", u"", u"", rule};
+}
+
+std::vector<Text> cleanupFailureBlock() {
+  const Text rule(51, u'-');
+  return {rule,
+          u"查询执行失败，原因未知！",
+          rule,
+          u"大致原因如下：",
+          u"多次执行，数据库日志已经小于50M",
+          u"某些项目只能清理到2G左右，不能再清理",
+          u"大部分项目可以清理到11M",
+          u"数据量大的可能不同"};
+}
+
+std::vector<Text> initialisedLines(const Text& dataName, const Text& dataSize, const Text& logName,
+                                   const Text& logSizeLine) {
+  const Text rule(44, u'-');
+  return {u"本系列 系统环境初始化成功，请查看日志大小",
+          u"小于50M就不要操作了！",
+          rule,
+          u"已找到数据库： " + dataName,
+          u"",
+          u"数据库大小: " + dataSize,
+          rule,
+          u"已找到日志：" + logName,
+          u"",
+          logSizeLine};
+}
+
+std::vector<Text> afterCleanupReport(const Text& dataName, const Text& dataSize,
+                                     const Text& logName, const Text& logSize) {
+  const Text rule(44, u'-');
+  return {rule, u"数据库： " + dataName, u"", u"数据库大小: " + dataSize,
+          rule, u"日志：" + logName,     u"", u" 日志大小: " + logSize};
+}
+
+Text cleanupDoneLine() { return u"已执行清理，下面是执行后结果："; }
+
+Text initialLogSizeLine(const Text& size) {
+  const bool gigabytes = size.size() >= 2 && size.substr(size.size() - 2) == u"GB";
+  return Text(gigabytes ? u"日志大小: " : u" 日志大小: ") + size;
+}
+
+std::string describe(const std::vector<Text>& lines) {
+  std::string out;
+  for (const Text& line : lines) out += "  [" + text::toUtf8(line) + "]\n";
+  return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,75 @@
+#pragma once
+// One run of the tool's real window (offscreen) against the SQL Server
+// stand-in through the real ODBC driver: the web.config on a temporary drive
+// folder, the settings, clicks at the buttons' place and the list's lines.
+// Cases, including fault tables, start a stand-in with a scenario, open the
+// window, click, and compare the lines with the expected blocks below.
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+#include "standin.h"
+
+namespace e2e {
+
+// Data file 1280 pages (10MB); log 131072 pages (1GB) of which 1408 are
+// active, so a cleanup shrinks it to 11MB. `extra` adds lines (faults).
+std::string standardScenario(const std::string& extra = "");
+
+// The login timeout of every session, in seconds: a silent server fails within it.
+inline constexpr int kLoginTimeoutSeconds = 2;
+
+class ToolSession {
+ public:
+  ToolSession();
+  ~ToolSession();
+  ToolSession(const ToolSession&) = delete;
+  ToolSession& operator=(const ToolSession&) = delete;
+
+  // Starts the stand-in; its password becomes the tool's unless overridden.
+  bool startStandin(const std::string& scenario, const std::string& address = "");
+  testsupport::Standin& standin() { return standin_; }
+
+  // Writes a web.config naming `serverAddress` on drive T: or U: (a folder
+  // of this session) and maps the drive in the settings.
+  void writeWebConfig(char16_t drive, const std::string& serverAddress);
+  Settings& settings() { return settings_; }
+
+  // Creates the window with the settings as they are now.
+  bool openWindow();
+  // Clicks where both buttons lie: the visible one gets it.
+  void clickButtonPlace();
+  void tickPlainProject();
+
+  std::vector<Text> lines() const;
+  bool initButtonVisible() const;
+  bool cleanButtonVisible() const;
+
+ private:
+  testsupport::Standin standin_;
+  std::string folder_;
+  Settings settings_;
+  std::unique_ptr<rg_my_main_window> window_;
+};
+
+// Expected lists, from the tool's own texts.
+std::vector<Text> connectFailureBlock();
+std::vector<Text> cleanupFailureBlock();
+// The ten lines of a successful initialisation.
+std::vector<Text> initialisedLines(const Text& dataName, const Text& dataSize, const Text& logName,
+                                   const Text& logSizeLine);
+// The eight lines of the report after a cleanup.
+std::vector<Text> afterCleanupReport(const Text& dataName, const Text& dataSize,
+                                     const Text& logName, const Text& logSize);
+Text cleanupDoneLine();
+// " 日志大小: " or "日志大小: " followed by the size text, as after initialisation.
+Text initialLogSizeLine(const Text& size);
+
+// Readable failure output.
+std::string describe(const std::vector<Text>& lines);
+
+}  // namespace e2e
