@@ -118,6 +118,7 @@ bool Standin::startWith(const std::vector<std::string>& modeArgs, const std::str
   for (int i = 0; i < attempts; ++i) {
     std::string a = address.empty() ? randomLoopback() : address;
     if (launch(modeArgs, a)) return true;
+    if (readFile(stderrPath_).find("cannot bind") == std::string::npos) break;
   }
   std::cerr << "sqlserver-standin did not start: " << readFile(stderrPath_) << "\n";
   return false;
@@ -174,6 +175,7 @@ void Standin::stop() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   pid_ = -1;
 }
 

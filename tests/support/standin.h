@@ -12,6 +12,8 @@
 // database, server, application, tds, outcome), batch (text, database), state (after every
 // batch and once at start: batch, statements, errors, current_database, databases), attention,
 // fault, protocol-error, close (open = connections still open), stopped.
+// Tests that need the fixed address 127.0.0.1:1433 pass it to start() and carry the CTest
+// property RESOURCE_LOCK loopback_1433; all others use random addresses and run in parallel.
 // The scenario format is described in tools/sqlserver-standin/README.md.
 #pragma once
 
@@ -41,6 +43,9 @@ class Standin {
   // SIGTERM, then waits; SIGKILL after 5 s. Harmless when not running. The event log stays
   // readable until destruction.
   void stop();
+  // How the last stop() ended: the exit code, 128 + signal when killed by one, -1 before
+  // any stop. 0 means the stand-in shut down cleanly on SIGTERM.
+  int exitCode() const { return exitCode_; }
 
   const std::string& address() const { return address_; }
   static constexpr int port() { return 1433; }
@@ -81,6 +86,7 @@ class Standin {
   std::string eventLog_;
   std::string stderrPath_;
   pid_t pid_ = -1;
+  int exitCode_ = -1;
 };
 
 // Absolute path of the built sqlserver-standin executable.

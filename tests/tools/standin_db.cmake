@@ -10,6 +10,7 @@ find_package(ODBC REQUIRED)
 klt_add_test(NAME standin_odbc_test LABELS db TIMEOUT 120
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/standin_odbc_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standin_bad_input_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/standin_process_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/odbc_client.cpp
   LIBS klt_test_support ODBC::ODBC
   ENVIRONMENT ODBCSYSINI=${KLT_ODBCSYSINI_DIR})

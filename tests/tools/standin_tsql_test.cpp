@@ -111,23 +111,25 @@ TEST_P(StandinTsqlFailure, LoginIsRefused) {
   EXPECT_TRUE(db.eventsOf("batch").empty());
 }
 
-// TDS 5.0 is what FreeTDS falls back to, and its login carries the password in clear.
+// TDS 5.0 is what FreeTDS falls back to, and its login carries the password in clear; 7.1
+// replies are laid out differently from what the stand-in encodes.
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandinTsqlFailure,
-    ::testing::Values(TsqlFailure{"WrongPassword",
-                                  true,
-                                  "",
-                                  "",
-                                  {"Msg 18456", "Login failed for user 'sa'."},
-                                  "wrong-password"},
-                      TsqlFailure{"UnknownDatabase",
-                                  false,
-                                  "-D Nosuchdb",
-                                  "",
-                                  {"Msg 4060", "Msg 18456"},
-                                  "unknown-database"},
-                      TsqlFailure{
-                          "Tds50", false, "", "TDSVER=5.0", {"connection failed"}, "refused"}),
+    ::testing::Values(
+        TsqlFailure{"WrongPassword",
+                    true,
+                    "",
+                    "",
+                    {"Msg 18456", "Login failed for user 'sa'."},
+                    "wrong-password"},
+        TsqlFailure{"UnknownDatabase",
+                    false,
+                    "-D Nosuchdb",
+                    "",
+                    {"Msg 4060", "Msg 18456"},
+                    "unknown-database"},
+        TsqlFailure{"Tds50", false, "", "TDSVER=5.0", {"connection failed"}, "refused"},
+        TsqlFailure{"Tds71", false, "", "TDSVER=7.1", {"connection failed"}, "refused"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

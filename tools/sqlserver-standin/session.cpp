@@ -14,7 +14,6 @@ namespace standin {
 namespace {
 
 constexpr std::uint32_t kProgramVersion = 0x0F0007D0;  // 15.0.2000
-constexpr std::uint32_t kTds71 = 0x71000000;
 constexpr std::uint32_t kTds72 = 0x72090002;
 
 }  // namespace
@@ -161,12 +160,13 @@ bool Session::handleLogin(const tds::Message& msg) {
       .str("host", utf16ToUtf8(login->hostName))
       .str("library", utf16ToUtf8(login->libraryName));
 
-  if (login->tdsVersion < kTds71) {
-    // 7.0 types lack collations; rather than misreport, refuse.
+  if (login->tdsVersion < kTds72) {
+    // Before 7.2, DONE counts and message line numbers are shorter than what this server
+    // encodes; rather than send replies such a client misreads, refuse it.
     logEvent(std::move(event.str("outcome", "refused")));
     return false;
   }
-  tdsVersion_ = std::min(login->tdsVersion, tds::kTds74);
+  const std::uint32_t replyVersion = std::min(login->tdsVersion, tds::kTds74);
 
   const Faults& faults = server_.scenario.faults;
   if (faults.loginDelayMs > 0 && !pauseWatchingAttention(faults.loginDelayMs) &&
@@ -215,7 +215,7 @@ bool Session::handleLogin(const tds::Message& msg) {
   w.envChangeCollation();
   w.envChange(tds::kEnvLanguage, u"us_english", u"");
   w.message(engine_.message(5703, 0, "Changed language setting to us_english."));
-  w.loginAck(tdsVersion_, u"Microsoft SQL Server", kProgramVersion);
+  w.loginAck(replyVersion, u"Microsoft SQL Server", kProgramVersion);
   w.envChange(tds::kEnvPacketSize, utf8ToUtf16(std::to_string(size)),
               utf8ToUtf16(std::to_string(asked)));
   w.done(tds::kDoneFinal, tds::kCmdNone, 0);
@@ -296,17 +296,14 @@ class SocketSink : public ReplySink {
 }  // namespace
 
 bool Session::handleBatch(const tds::Message& msg) {
-  // Skip ALL_HEADERS (7.2 and later); its first four bytes give its whole length.
-  std::size_t start = 0;
-  if (tdsVersion_ >= kTds72) {
-    ByteReader r(msg.payload.data(), msg.payload.size());
-    std::uint32_t headers = r.u32le();
-    if (r.failed() || headers < 4 || headers > msg.payload.size()) {
-      logEvent(JsonObject().str("event", "protocol-error").str("detail", "bad ALL_HEADERS"));
-      return false;
-    }
-    start = headers;
+  // Skip ALL_HEADERS; its first four bytes give its whole length.
+  ByteReader r(msg.payload.data(), msg.payload.size());
+  std::uint32_t headers = r.u32le();
+  if (r.failed() || headers < 4 || headers > msg.payload.size()) {
+    logEvent(JsonObject().str("event", "protocol-error").str("detail", "bad ALL_HEADERS"));
+    return false;
   }
+  std::size_t start = headers;
   std::size_t units = (msg.payload.size() - start) / 2;
   std::string text = utf16ToUtf8(utf16leToString(msg.payload.data() + start, units));
   logEvent(JsonObject().str("event", "batch").str("database", ctx_.database).str("text", text));

@@ -65,7 +65,6 @@ class Session {
   ExecContext ctx_;
   tds::MessageAssembler assembler_;
   std::size_t packetSize_ = tds::kDefaultPacketSize;
-  std::uint32_t tdsVersion_ = tds::kTds74;
   bool peerGone_ = false;
 };
 
