@@ -38,8 +38,8 @@ TEST(FieldValueToText, Table) {
       {"unsigned int", ui4(4294967295u), u"4294967295"},
       {"whole double", r8(3.0), u"3"},
       {"double with exponent", r8(1e20), u"1E+20"},
-      {"true, a number without flags", boolean(true), u"-1"},
-      {"false", boolean(false), u"0"},
+      {"true, a number without flags", vbool(true), u"-1"},
+      {"false", vbool(false), u"0"},
       {"empty", empty(), u""},
       {"NULL", null(), u""},
       {"error value", error(), u""},
@@ -90,7 +90,7 @@ TEST(FieldValueToInteger, Table) {
       {"decimal 2.5", decimal(25, 0, 1, false), 2},
       {"decimal -3.50", decimal(350, 0, 2, true), -4},
       {"decimal of 2^64", decimal(0, 1, 0, false), 0},
-      {"true", boolean(true), -1},
+      {"true", vbool(true), -1},
       {"empty", empty(), 0},
       {"NULL", null(), 0},
       {"error value", error(), 0},
@@ -138,7 +138,7 @@ TEST(VariantChangeTypeToInteger, ResultsAndFailures) {
       {"negative into a byte", i4(-42), VT_UI1, DISP_E_OVERFLOW, 0},
       {"256 into a byte", str(u"256"), VT_UI1, DISP_E_OVERFLOW, 0},
       {"255 into a byte", str(u"255"), VT_UI1, S_OK, 255},
-      {"true into a byte keeps its bits", boolean(true), VT_UI1, S_OK, 255},
+      {"true into a byte keeps its bits", vbool(true), VT_UI1, S_OK, 255},
       {"empty", empty(), VT_I4, S_OK, 0},
   };
   for (const Case& c : cases) {

@@ -115,7 +115,7 @@ inline FieldValue decimal(uint64_t mantissaLow, uint32_t mantissaHigh, uint8_t s
   return f;
 }
 
-inline FieldValue boolean(bool x) {
+inline FieldValue vbool(bool x) {
   FieldValue f;
   VARIANT* v = f.put();
   v->vt = VT_BOOL;
