@@ -1,7 +1,7 @@
 // The controls as Qt widgets. Object names carry the control ids ("101").
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
@@ -14,15 +14,16 @@ using namespace qt_native;
 
 namespace {
 
-// Rows one pixel (extraLineHeight) taller than the font's line, as the
-// Windows list box draws them.
+// Rows extraLineHeight pixels taller than the font's line as Windows gives it
+// for NSimSun: its character height. The substitute's own line spacing (Noto
+// CJK: about 1.45 em) would leave room for only eight of a report's ten lines.
 class LineHeightDelegate final : public QStyledItemDelegate {
  public:
   LineHeightDelegate(int extra, QObject* parent) : QStyledItemDelegate(parent), extra_(extra) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(QFontMetrics(option.font).height() + extra_);
+    size.setHeight(QFontInfo(option.font).pixelSize() + extra_);
     return size;
   }
 
@@ -55,6 +56,8 @@ QWidget* makeListBox(QWidget* parent, const CreateArgs& args) {
   list->setSortingEnabled(false);
   list->setAcceptDrops(false);
   list->setUniformItemSizes(true);
+  // A long line is cut at the edge, never shortened with an ellipsis.
+  list->setTextElideMode(Qt::ElideNone);
   list->setItemDelegate(new LineHeightDelegate(args.extraLineHeight, list));
   applyColours(list, args, QPalette::Text, QPalette::Base);
   return list;

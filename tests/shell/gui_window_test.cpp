@@ -144,8 +144,12 @@ TEST_F(MainWindowGui, LinesAreAppendedInOrderOnePixelTallerThanTheFont) {
   EXPECT_EQ(window_->appendLine(u"third"), 2);
   EXPECT_EQ(lines(), (QStringList{"first", "", "third"}));
 
+  // One pixel more than the character height (NSimSun's line height), so
+  // that a report's ten lines fit without scrolling.
   const int row = list()->visualItemRect(list()->item(0)).height();
-  EXPECT_EQ(row, QFontMetrics(list()->font()).height() + 1);
+  EXPECT_EQ(row, QFontInfo(list()->font()).pixelSize() + 1);
+  EXPECT_GE(list()->viewport()->height(), 10 * row);
+  EXPECT_EQ(list()->textElideMode(), Qt::ElideNone);
 
   // Appending never scrolls the list to the new line.
   for (int i = 0; i < 60; ++i) window_->appendLine(u"more");

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Runs the tool against a demo database, so both buttons can be tried:
+#   1. builds kestrun-log-tool and sqlserver-standin (preset "release", or $KLT_PRESET),
+#   2. starts the stand-in's demo database on a random loopback address, with a random
+#      sa password made for this run and passed only through the environment,
+#   3. writes a demo web.config naming that address under a demo T: folder, and
+#      settings (XDG_CONFIG_HOME) that map T: to it,
+#   4. opens the window; closing it stops the stand-in.
+# Without a DISPLAY (or with --screenshot) it runs under Xvfb, presses "系统初始化"
+# and "立即清理日志" with xdotool, saves a screenshot and closes the window.
+#
+#   scripts/run.sh                     window on the current display
+#   scripts/run.sh --screenshot [PNG]  headless, screenshot after a cleanup
+#                                      (default: <build>/demo/kestrun-log-tool.png)
+# Environment: KLT_PRESET (release), KLT_BUILD_DIR (the preset's build folder),
+# KLT_JOBS (2).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+preset=${KLT_PRESET:-release}
+build=${KLT_BUILD_DIR:-$root/build/$preset}
+case $build in /*) ;; *) build=$root/$build ;; esac
+jobs=${KLT_JOBS:-2}
+
+headless=0
+shot=""
+if [ "${1:-}" = "--screenshot" ]; then
+  headless=1
+  shot=${2:-}
+elif [ -n "${1:-}" ]; then
+  echo "usage: $0 [--screenshot [PNG]]" >&2
+  exit 2
+fi
+[ -n "${DISPLAY:-}" ] || headless=1
+demo=$build/demo
+[ -n "$shot" ] || shot=$demo/kestrun-log-tool.png
+case $shot in /*) ;; *) shot=$PWD/$shot ;; esac
+
+say() { echo "run: $*"; }
+
+# --- build -------------------------------------------------------------------
+if [ ! -f "$build/build.ninja" ]; then
+  say "configuring ($preset) in $build"
+  cmake --preset "$preset" -B "$build" >/dev/null
+fi
+say "building kestrun-log-tool and sqlserver-standin"
+cmake --build "$build" --target kestrun-log-tool sqlserver-standin -j "$jobs" >/dev/null
+tool=$build/shell/kestrun-log-tool
+standin=$build/tools/sqlserver-standin/sqlserver-standin
+
+# --- demo folders ----------------------------------------------------------------
+rm -rf "$demo"
+mkdir -p "$demo/config/kestrun-log-tool" "$demo/drive-T/halvo.quenby.go"
+umask 077
+password=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')
+
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+# --- the stand-in's demo database ------------------------------------------------
+address=""
+for _ in 1 2 3 4 5; do
+  candidate=127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1))
+  : >"$demo/standin.out"
+  MSSQL_SA_PASSWORD=$password "$standin" --address "$candidate" --demo \
+    --event-log "$demo/standin-events.log" >"$demo/standin.out" 2>"$demo/standin.err" &
+  pid=$!
+  for _ in $(seq 50); do
+    grep -q '^listening on' "$demo/standin.out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if grep -q '^listening on' "$demo/standin.out"; then
+    pids+=("$pid")
+    address=$candidate
+    break
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+done
+if [ -z "$address" ]; then
+  echo "run: the stand-in did not start:" >&2
+  cat "$demo/standin.err" >&2
+  exit 1
+fi
+say "demo database Maroveldb on $address:1433 (event log: $demo/standin-events.log)"
+
+cat >"$demo/drive-T/halvo.quenby.go/web.config" <<EOF
+<?xml version="1.0" encoding="utf-8"?>
+<configuration>
+  <appSettings>
+    <add key="DbServerIp" value="$address" />
+  </appSettings>
+</configuration>
+EOF
+cat >"$demo/config/kestrun-log-tool/settings.ini" <<EOF
+# Demo settings written by scripts/run.sh
+supportPhoneNumber = 000-0000-0000
+driveT = $demo/drive-T
+driveU = $demo/drive-U
+EOF
+
+# The tool's environment: the project's "SQL Server" driver registration, the
+# demo settings and the password (environment only, never a command line).
+run_tool() {
+  ODBCSYSINI=$build/odbc XDG_CONFIG_HOME=$demo/config KESTRUN_DATABASE_PASSWORD=$password \
+    "$tool"
+}
+
+if [ "$headless" -eq 0 ]; then
+  say "opening the window; press 系统初始化, then 立即清理日志; close it to stop the demo"
+  run_tool
+  exit 0
+fi
+
+# --- headless: Xvfb, two clicks, a screenshot --------------------------------------
+for p in Xvfb xdotool import; do
+  command -v "$p" >/dev/null || { echo "run: $p is missing; run scripts/setup.sh" >&2; exit 1; }
+done
+exec 3>"$demo/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
+pids+=("$!")
+exec 3>&-
+for _ in $(seq 50); do
+  [ -s "$demo/xvfb.display" ] && break
+  sleep 0.1
+done
+[ -s "$demo/xvfb.display" ] || { echo "run: Xvfb did not start" >&2; exit 1; }
+DISPLAY=:$(head -n1 "$demo/xvfb.display")
+export DISPLAY
+say "Xvfb on $DISPLAY"
+
+QT_QPA_PLATFORM=xcb run_tool >"$demo/tool.log" 2>&1 &
+tool_pid=$!
+pids+=("$tool_pid")
+window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tavrel' | head -n1)
+[ -n "$window" ] || { echo "run: the window did not appear" >&2; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# Count of batches whose text holds $1, from the stand-in's event log.
+batches() { grep '"event":"batch"' "$demo/standin-events.log" | grep -c "$1" || true; }
+wait_for_batches() {
+  local pattern=$1 count=$2
+  for _ in $(seq 300); do
+    [ "$(batches "$pattern")" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  echo "run: the tool sent no $pattern batch; see $demo/tool.log" >&2
+  exit 1
+}
+# Both buttons lie at (133, 310, 240 x 40) in the window.
+press_button() { xdotool mousemove --sync $((X + 253)) $((Y + 330)) click 1; }
+
+press_button
+wait_for_batches sysfiles 1
+sleep 1
+press_button
+wait_for_batches SHRINKFILE 1
+wait_for_batches sysfiles 2
+sleep 1
+mkdir -p "$(dirname "$shot")"
+import -window "$window" "$shot"
+say "screenshot after the cleanup: $shot"
+# Esc closes the window (keys go to the window under the pointer: no window manager).
+xdotool key Escape
+for _ in $(seq 50); do
+  kill -0 "$tool_pid" 2>/dev/null || break
+  sleep 0.1
+done
