@@ -72,21 +72,28 @@ TEST_P(StandinFraming, EndOfMessageOnlyOnTheLastPacketAndPayloadIntact) {
   EXPECT_EQ(joined, payload);
 }
 
+// Chunks of 504 bytes (one packet's payload at 512) leave exactly a full packet pending: it
+// must be held back, since it may turn out to be the last.
 TEST(StandinStreaming, PiecewiseAppendGivesTheSameBytesAsOneMessage) {
-  Bytes payload = pattern(2000);
-  MessageFramer streamed(kReply, 512, 9);
-  Bytes out;
-  for (std::size_t at = 0; at < payload.size(); at += 300) {
-    streamed.append(
-        Bytes(payload.begin() + static_cast<std::ptrdiff_t>(at),
-              payload.begin() + static_cast<std::ptrdiff_t>(std::min(at + 300, payload.size()))));
-    Bytes ready = streamed.takeReady();
-    for (const Packet& p : splitPackets(ready)) EXPECT_EQ(p.header.status, 0);
-    out.insert(out.end(), ready.begin(), ready.end());
+  for (std::size_t chunk : {300u, 504u, 252u, 1u}) {
+    for (std::size_t total : {2000u, 2016u}) {
+      Bytes payload = pattern(total);
+      MessageFramer streamed(kReply, 512, 9);
+      Bytes out;
+      for (std::size_t at = 0; at < payload.size(); at += chunk) {
+        std::size_t end = std::min(at + chunk, payload.size());
+        streamed.append(Bytes(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                              payload.begin() + static_cast<std::ptrdiff_t>(end)));
+        Bytes ready = streamed.takeReady();
+        for (const Packet& p : splitPackets(ready)) EXPECT_EQ(p.header.status, 0);
+        out.insert(out.end(), ready.begin(), ready.end());
+      }
+      Bytes rest = streamed.finish();
+      out.insert(out.end(), rest.begin(), rest.end());
+      EXPECT_EQ(out, frameMessage(kReply, payload, 512, 9))
+          << "chunks of " << chunk << ", " << total << " bytes";
+    }
   }
-  Bytes rest = streamed.finish();
-  out.insert(out.end(), rest.begin(), rest.end());
-  EXPECT_EQ(out, frameMessage(kReply, payload, 512, 9));
 }
 
 TEST(StandinStreaming, PacketIdsContinueAcrossMessagesAndWrap) {
