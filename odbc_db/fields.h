@@ -9,6 +9,8 @@ class rg_ODBCShuJuKuZiDuanLei : public ComRef {
   static const ClassInfo kClassInfo;
   using ComRef::ComRef;
   rg_ODBCShuJuKuZiDuanLei() = default;
+  // Takes the reference's base state and a reference of its own on its interface.
+  explicit rg_ODBCShuJuKuZiDuanLei(const ComRef& source);
 
   FieldValue value() const;  // the "Value" property, empty on failure
 
@@ -25,6 +27,8 @@ class rg_ODBCShuJuKuZiDuanJiGeLei : public ComRef {
   static const ClassInfo kClassInfo;
   using ComRef::ComRef;
   rg_ODBCShuJuKuZiDuanJiGeLei() = default;
+  // Takes the reference's base state and a reference of its own on its interface.
+  explicit rg_ODBCShuJuKuZiDuanJiGeLei(const ComRef& source);
 
   rg_ODBCShuJuKuZiDuanLei item(const Text& name) const;  // holds no interface on failure
 

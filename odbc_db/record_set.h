@@ -47,6 +47,7 @@ class rg_ShuJuKu_ODBCJiLuJi : public ObjectBase {
  private:
   int32_t borrow(rg_ShuJuKu_ODBCShuJuKu* db);
   int32_t openStatement(const Text& statement);
+  int32_t stepThroughResults();
 
   ComRef connection;
   ComRef recordset;

@@ -1,0 +1,188 @@
+#include "odbc_db/record_set.h"
+
+#include "odbc_db/automation/automation.h"
+#include "odbc_db/connection.h"
+#include "odbc_db/result_object.h"
+
+namespace {
+
+constexpr int32_t kModeNone = 0;
+constexpr int32_t kModeQuery = 1;
+constexpr int32_t kModeExecute = 2;
+
+constexpr int32_t kAdoClientCursor = 3;
+constexpr int32_t kAdoUnspecified = -1;
+
+// Bounds on stepping through a batch's results: a connection that died in the
+// middle of a batch fails every step and never reports the end.
+constexpr int32_t kMaxResults = 10000;
+constexpr int32_t kMaxFailuresInARow = 16;
+
+// execute runs no query: its first six characters, ASCII letters folded to
+// small ones and nothing trimmed, must not read "select".
+bool startsWithSelect(const Text& statement) {
+  if (statement.size() < 6) return false;
+  Text head = statement.substr(0, 6);
+  for (char16_t& c : head) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return head == u"select";
+}
+
+}  // namespace
+
+const ClassInfo rg_ShuJuKu_ODBCJiLuJi::kClassInfo{"rg_ShuJuKu_ODBCJiLuJi", &ObjectBase::kClassInfo};
+
+rg_ShuJuKu_ODBCJiLuJi::rg_ShuJuKu_ODBCJiLuJi() {
+  // A failed creation leaves `recordset` empty: every later call then answers 0.
+  automation::createObject(u"ADODB.recordset", recordset);
+}
+
+rg_ShuJuKu_ODBCJiLuJi::~rg_ShuJuKu_ODBCJiLuJi() {
+  markBeingDestroyed();
+  selfLink.close();
+  // Then `recordset` and `connection` are released, never closed: a query
+  // still open is simply let go.
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
+  if (heldConnection_ != 0) return 1;
+  if (db == nullptr || db->isNullObject()) return 0;
+  rg_ShuJuKu_ShiFouChengGong result;
+  // Replaces the connection held before, also by the empty reference.
+  db->takeConnection(connection, result);
+  if (result.success == 0) {
+    mode_ = kModeNone;
+    return 0;
+  }
+  // Straight back to the pool's tail; our own reference serves the statement.
+  db->returnConnection(connection);
+  return 1;
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::openStatement(const Text& statement) {
+  const FieldValue source = FieldValue::text(statement);
+  const FieldValue activeConnection = FieldValue::unknown(connection);
+  automation::setProperty(recordset, u"CursorLocation", FieldValue::int32(kAdoClientCursor));
+  return automation::callMethod(
+      recordset, u"Open",
+      {source, activeConnection, FieldValue::int32(kAdoUnspecified),
+       FieldValue::int32(kAdoUnspecified), FieldValue::int32(kAdoUnspecified)});
+}
+
+// ADO hands out a batch one result at a time, and a statement whose result was
+// never fetched may never run (closing early cancels the rest of the batch).
+// Step to the end; a step that fails is a statement that failed. The odbc
+// backend has read every result in Open and answers Nothing at once.
+int32_t rg_ShuJuKu_ODBCJiLuJi::stepThroughResults() {
+  int32_t allSucceeded = 1;
+  int32_t failuresInARow = 0;
+  ComRef current = recordset;
+  for (int32_t step = 0; step < kMaxResults; ++step) {
+    ComRef next;
+    if (automation::callMethod(current, u"NextRecordset", {}, next) == 0) {
+      allSucceeded = 0;
+      if (++failuresInARow == kMaxFailuresInARow) return 0;
+      continue;
+    }
+    failuresInARow = 0;
+    if (next.empty()) return allSucceeded;
+    current = next;
+  }
+  return 0;
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::query(const Text& statement, rg_ShuJuKu_ODBCShuJuKu* db) {
+  mode_ = kModeQuery;
+  if (borrow(db) == 0) return 0;
+  const int32_t opened = openStatement(statement);
+  // Before the first row: the caller positions with moveFirst or moveNext.
+  if (opened != 0) automation::callMethod(recordset, u"MovePrevious", {});
+  return opened;
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::execute(const Text& statement, rg_ShuJuKu_ODBCShuJuKu* db) {
+  mode_ = kModeExecute;
+  if (borrow(db) == 0) return 0;
+  if (startsWithSelect(statement)) {
+    mode_ = kModeNone;
+    return 0;
+  }
+  if (openStatement(statement) == 0) return 0;
+  return stepThroughResults();
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::close() {
+  const int32_t noted = mode_;
+  mode_ = kModeNone;
+  if (noted == kModeExecute) return 1;
+  return automation::callMethod(recordset, u"Close", {});
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::moveFirst() {
+  return automation::callMethod(recordset, u"MoveFirst", {});
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::moveNext() {
+  return automation::callMethod(recordset, u"MoveNext", {});
+}
+
+rg_ODBCShuJuKuZiDuanJiGeLei rg_ShuJuKu_ODBCJiLuJi::fields() {
+  ComRef collection;
+  automation::getProperty(recordset, u"Fields", {}, collection);
+  return rg_ODBCShuJuKuZiDuanJiGeLei(collection);
+}
+
+FieldValue rg_ShuJuKu_ODBCJiLuJi::fieldValue(const Text& name) {
+  // No step is skipped after a failure: a call through an empty reference
+  // fails quietly, so any failure leaves the value empty.
+  const rg_ODBCShuJuKuZiDuanJiGeLei collection = fields();
+  const rg_ODBCShuJuKuZiDuanLei field = collection.item(name);
+  FieldValue value = field.value();
+  return value;  // the field goes first, then the collection
+}
+
+int64_t rg_ShuJuKu_ODBCJiLuJi::fieldInteger(const Text& name) {
+  return fieldValue(name).toInteger();
+}
+
+std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCJiLuJi::create() const {
+  return std::make_unique<rg_ShuJuKu_ODBCJiLuJi>();
+}
+
+std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCJiLuJi::clone() const {
+  auto copy = std::make_unique<rg_ShuJuKu_ODBCJiLuJi>();
+  copy->assignFrom(*this);
+  return copy;
+}
+
+int32_t rg_ShuJuKu_ODBCJiLuJi::assignFrom(const ObjectBase& other) {
+  const auto* o = dynamic_cast<const rg_ShuJuKu_ODBCJiLuJi*>(&other);
+  if (o == nullptr) return 0;
+  if (o == this) return 1;
+  copyBaseState(*o);
+  connection = o->connection;
+  recordset = o->recordset;
+  heldConnection_ = o->heldConnection_;
+  mode_ = o->mode_;
+  return 1;
+}
+
+void rg_ShuJuKu_ODBCJiLuJi::reset() {
+  rg_ShuJuKu_ODBCJiLuJi fresh;
+  assignFrom(fresh);
+}
+
+bool rg_ShuJuKu_ODBCJiLuJi::isKindOf(const ClassInfo& info) const {
+  return classInfoIsKindOf(kClassInfo, info);
+}
+
+void rg_ShuJuKu_ODBCJiLuJi::load(ByteStream& in) {
+  in.readInt32(heldConnection_);
+  in.readInt32(mode_);
+}
+
+void rg_ShuJuKu_ODBCJiLuJi::save(ByteStream& out) const {
+  out.writeInt32(heldConnection_);
+  out.writeInt32(mode_);
+}

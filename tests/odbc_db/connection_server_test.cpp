@@ -1,0 +1,127 @@
+// rg_ShuJuKu_ODBCShuJuKu through the odbc backend, unixODBC and the FreeTDS
+// driver, against the SQL Server stand-in on a loopback address.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+
+#include "odbc_db/connection.h"
+#include "odbc_db/odbc_model/odbc_model.h"
+#include "standin.h"
+
+namespace {
+
+const char kScenario[] =
+    "database Maroveldb recovery FULL\n"
+    "file MarovelDB data size 1280\n"
+    "file MarovelDB_log log size 130\n";
+
+Text u16(const std::string& s) { return text::fromUtf8(s); }
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class ConnectionAgainstServer : public ::testing::Test {
+ protected:
+  void TearDown() override { odbcmodel::setDefaultConnectionTimeout(15); }
+  int32_t connect(const std::string& serverValue, const Text& database, const std::string& pw) {
+    return db.connect(u16(serverValue), database, u"sa", u16(pw));
+  }
+
+  testsupport::Standin server;
+  rg_ShuJuKu_ODBCShuJuKu db;
+};
+
+TEST_F(ConnectionAgainstServer, ConnectHoldsOneHundredServerConnectionsAndReconnectReplacesThem) {
+  ASSERT_TRUE(server.start(kScenario));
+  ASSERT_EQ(connect(server.address(), u"Maroveldb", server.password()), 1);
+  EXPECT_TRUE(server.waitForOpenConnections(100));
+  EXPECT_EQ(db.pooledCount(), 100);
+  const auto logins = server.eventsOf("login");
+  ASSERT_EQ(logins.size(), 100u);
+  for (const auto& login : logins) {
+    EXPECT_EQ(testsupport::jsonField(login, "outcome"), "ok");
+    EXPECT_EQ(testsupport::jsonField(login, "user"), "sa");
+    EXPECT_EQ(testsupport::jsonField(login, "database"), "Maroveldb");
+  }
+
+  // A second connect really closes the first hundred before opening its own.
+  ASSERT_EQ(connect(server.address(), u"Maroveldb", server.password()), 1);
+  EXPECT_TRUE(server.waitForEvents("login", 200));
+  EXPECT_TRUE(server.waitForOpenConnections(100));
+  EXPECT_EQ(server.eventsOf("close").size(), 100u);
+
+  EXPECT_EQ(db.closeAll(), 1);
+  EXPECT_TRUE(server.waitForOpenConnections(0));
+}
+
+// Refusals must come back at once, not after the login timeout: the timeout
+// is set far beyond the test's own time limit, so waiting for it fails the test.
+struct Refusal {
+  const char* what;
+  Text database;
+  bool wrongPassword;
+  bool portClosed;
+  const char* outcome;  // the stand-in's login outcome; empty: no login at all
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
+
+class ConnectRefused : public ConnectionAgainstServer,
+                       public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ConnectRefused, AnswersZeroAfterTheFirstOpen) {
+  const Refusal& c = GetParam();
+  odbcmodel::setDefaultConnectionTimeout(600);
+  ASSERT_TRUE(server.start(kScenario));
+  if (c.portClosed) server.stop();
+
+  EXPECT_EQ(connect(server.address(), c.database, c.wrongPassword ? "Wrong#1" : server.password()),
+            0);
+  EXPECT_EQ(db.pooledCount(), 0);
+  EXPECT_EQ(db.openedConnections(), 1);
+  const auto logins = server.eventsOf("login");
+  if (c.portClosed) {
+    EXPECT_TRUE(logins.empty());
+  } else {
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(testsupport::jsonField(logins[0], "outcome"), c.outcome);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectRefused,
+    ::testing::Values(Refusal{"wrong_password", u"Maroveldb", true, false, "wrong-password"},
+                      Refusal{"unknown_database", u"Nosuchdb", false, false, "unknown-database"},
+                      Refusal{"closed_port", u"Maroveldb", false, true, ""}),
+    [](const auto& tc) { return std::string(tc.param.what); });
+
+TEST_F(ConnectionAgainstServer, ASilentServerAnswersZeroAfterTheLoginTimeout) {
+  odbcmodel::setDefaultConnectionTimeout(2);
+  ASSERT_TRUE(server.start(std::string(kScenario) + "fault no-answer\n"));
+  EXPECT_EQ(connect(server.address(), u"Maroveldb", server.password()), 0);
+  EXPECT_EQ(db.openedConnections(), 1);
+  EXPECT_TRUE(server.eventsOf("login").empty());
+}
+
+TEST_F(ConnectionAgainstServer, AServerValueCannotChooseTheDatabase) {
+  ASSERT_TRUE(server.start(kScenario));
+  // The address alone works, so what follows is down to the injected text.
+  ASSERT_EQ(connect(server.address(), u"Maroveldb", server.password()), 1);
+  db.closeAll();
+  ASSERT_TRUE(server.waitForOpenConnections(0));
+
+  // Braced, the whole value is the server name: no such host, and no login
+  // anywhere but Maroveldb.
+  EXPECT_EQ(connect(server.address() + ";database=master", u"Maroveldb", server.password()), 0);
+  db.closeAll();
+  for (const auto& login : server.eventsOf("login")) {
+    EXPECT_EQ(lower(testsupport::jsonField(login, "database")), "maroveldb") << login;
+  }
+}
+
+}  // namespace

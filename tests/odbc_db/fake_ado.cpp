@@ -1,0 +1,389 @@
+#include "tests/odbc_db/fake_ado.h"
+
+#include <array>
+#include <map>
+#include <span>
+
+#include "odbc_db/automation/automation_backend.h"
+#include "odbc_db/automation/dispatch_object.h"
+
+namespace fakeado {
+namespace {
+
+constexpr HRESULT kAdoError = DISP_E_EXCEPTION;  // how an ADO error reaches IDispatch callers
+
+char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
+
+bool sameName(TextView a, TextView b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool returnsRows(const Text& statement) {
+  return statement.size() >= 6 && sameName(TextView(statement).substr(0, 6), u"select");
+}
+
+Text textOf(const VARIANT* v) { return v->vt == VT_BSTR ? ole::textUpToNul(v->bstrVal) : Text(); }
+
+int32_t intOf(const VARIANT* v) { return v->vt == VT_I4 ? v->lVal : 0; }
+
+class FakeObject : public DispatchObject {
+ public:
+  FakeObject(FakeAdo& ado, const char* kind, int id) : ado_(ado), kind_(kind), id_(id) {}
+  int id() const { return id_; }
+
+ protected:
+  void record(const char16_t* member, WORD flags, std::span<const VARIANT* const> args);
+  FakeAdo& ado_;
+
+ private:
+  std::string kind_;
+  int id_;
+};
+
+int objectIdOf(IUnknown* p) {
+  auto* object = dynamic_cast<FakeObject*>(p);
+  return object != nullptr ? object->id() : -1;
+}
+
+void FakeObject::record(const char16_t* member, WORD flags, std::span<const VARIANT* const> args) {
+  Call call;
+  call.kind = kind_;
+  call.id = id_;
+  call.member = text::toUtf8(member);
+  call.put = (flags & DISPATCH_PROPERTYPUT) != 0;
+  for (const VARIANT* a : args) {
+    Arg arg;
+    arg.type = a->vt;
+    if (a->vt == VT_UNKNOWN) {
+      arg.objectId = objectIdOf(a->punkVal);
+    } else if (a->vt == VT_DISPATCH) {
+      arg.objectId = objectIdOf(a->pdispVal);
+    } else {
+      arg.value = FieldValue::copyResolved(*a);
+    }
+    call.args.push_back(std::move(arg));
+  }
+  ado_.log(std::move(call));
+}
+
+// --- Connection -------------------------------------------------------------
+
+class FakeConnection final : public FakeObject {
+ public:
+  using FakeObject::FakeObject;
+
+ protected:
+  enum : DISPID { kOpen = 1, kClose, kCursorLocation };
+  std::span<const Member> members() const override {
+    static const std::array<Member, 3> table{
+        {{u"Open", kOpen}, {u"Close", kClose}, {u"CursorLocation", kCursorLocation}}};
+    return table;
+  }
+
+  HRESULT invokeMember(DISPID member, WORD flags, std::span<const VARIANT* const> args,
+                       VARIANT* result) override {
+    switch (member) {
+      case kOpen:
+        record(u"Open", flags, args);
+        if (!ado_.openSucceeds(id())) return kAdoError;
+        open_ = true;
+        return S_OK;
+      case kClose:
+        record(u"Close", flags, args);
+        if (!open_) return kAdoError;
+        open_ = false;
+        return S_OK;
+      case kCursorLocation:
+        record(u"CursorLocation", flags, args);
+        if ((flags & DISPATCH_PROPERTYPUT) != 0) {
+          cursorLocation_ = args.empty() ? 0 : intOf(args.back());
+        } else if (result != nullptr) {
+          result->vt = VT_I4;
+          result->lVal = cursorLocation_;
+        }
+        return S_OK;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  bool open_ = false;
+  int32_t cursorLocation_ = 2;  // ADO's default: server-side
+};
+
+// --- Recordset, Fields, Field ----------------------------------------------
+
+class FakeRecordset;
+
+class FakeField final : public FakeObject {
+ public:
+  // `keepAlive` is empty when the Recordset itself keeps this Field.
+  FakeField(FakeAdo& ado, FakeRecordset* owner, ComRef keepAlive, size_t column)
+      : FakeObject(ado, "Field", static_cast<int>(column)),
+        owner_(owner),
+        keepAlive_(std::move(keepAlive)),
+        column_(column) {
+    ++ado_.liveFieldObjectsCounter();
+  }
+  ~FakeField() override { --ado_.liveFieldObjectsCounter(); }
+
+ protected:
+  std::span<const Member> members() const override {
+    static const std::array<Member, 1> table{{{u"Value", DISPID_VALUE}}};
+    return table;
+  }
+  HRESULT invokeMember(DISPID member, WORD flags, std::span<const VARIANT* const> args,
+                       VARIANT* result) override;
+
+ private:
+  FakeRecordset* owner_;
+  ComRef keepAlive_;
+  size_t column_;
+};
+
+class FakeFields final : public FakeObject {
+ public:
+  FakeFields(FakeAdo& ado, FakeRecordset* owner, ComRef keepAlive)
+      : FakeObject(ado, "Fields", 0), owner_(owner), keepAlive_(std::move(keepAlive)) {
+    ++ado_.liveFieldObjectsCounter();
+  }
+  ~FakeFields() override { --ado_.liveFieldObjectsCounter(); }
+
+ protected:
+  std::span<const Member> members() const override {
+    static const std::array<Member, 1> table{{{u"Item", DISPID_VALUE}}};
+    return table;
+  }
+  HRESULT invokeMember(DISPID member, WORD flags, std::span<const VARIANT* const> args,
+                       VARIANT* result) override;
+
+ private:
+  FakeRecordset* owner_;
+  ComRef keepAlive_;
+};
+
+class FakeRecordset final : public FakeObject {
+ public:
+  using FakeObject::FakeObject;
+
+  bool open() const { return open_; }
+  // The column's value in the current row, or nullptr at BOF/EOF.
+  const FieldValue* current(size_t column) const {
+    if (!open_ || position_ < 0 || position_ >= static_cast<int>(rows_.size())) return nullptr;
+    const Row& row = rows_[static_cast<size_t>(position_)];
+    return column < row.size() ? &row[column].second : nullptr;
+  }
+  bool findColumn(const Text& name, size_t& column) const {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      if (sameName(columns_[i], name)) {
+        column = i;
+        return true;
+      }
+    }
+    return false;
+  }
+  // A Field for the column: a fresh object, or the one kept per column.
+  ComRef field(size_t column) {
+    if (!ado_.sameFieldObject) {
+      return ComRef(new FakeField(ado_, this, ComRef(this), column), true);
+    }
+    auto& kept = kept_[column];
+    if (kept.empty()) kept = ComRef(new FakeField(ado_, this, ComRef(), column), true);
+    return kept;
+  }
+
+ protected:
+  enum : DISPID {
+    kCursorLocation = 1,
+    kOpen,
+    kMovePrevious,
+    kMoveFirst,
+    kMoveNext,
+    kClose,
+    kFields,
+    kNextRecordset
+  };
+  std::span<const Member> members() const override {
+    static const std::array<Member, 8> table{{{u"CursorLocation", kCursorLocation},
+                                              {u"Open", kOpen},
+                                              {u"MovePrevious", kMovePrevious},
+                                              {u"MoveFirst", kMoveFirst},
+                                              {u"MoveNext", kMoveNext},
+                                              {u"Close", kClose},
+                                              {u"Fields", kFields},
+                                              {u"NextRecordset", kNextRecordset}}};
+    return table;
+  }
+
+  HRESULT invokeMember(DISPID member, WORD flags, std::span<const VARIANT* const> args,
+                       VARIANT* result) override {
+    const int size = static_cast<int>(rows_.size());
+    switch (member) {
+      case kCursorLocation:
+        record(u"CursorLocation", flags, args);
+        return S_OK;
+      case kOpen: {
+        record(u"Open", flags, args);
+        if (open_ || args.empty()) return kAdoError;  // 3705: not allowed while open
+        const Text statement = textOf(args[0]);
+        if (ado_.statementFails(statement)) return kAdoError;
+        active_ = true;
+        pending_ = ado_.nextSteps;
+        open_ = returnsRows(statement);  // a statement without rows leaves it closed
+        rows_ = open_ ? ado_.rows : std::vector<Row>();
+        columns_.clear();
+        if (!rows_.empty()) {
+          for (const auto& column : rows_.front()) columns_.push_back(column.first);
+        }
+        position_ = 0;
+        return S_OK;
+      }
+      case kMovePrevious:
+        record(u"MovePrevious", flags, args);
+        if (!open_ || size == 0 || position_ < 0) return kAdoError;  // already at BOF
+        --position_;
+        return S_OK;
+      case kMoveFirst:
+        record(u"MoveFirst", flags, args);
+        if (!open_ || size == 0) return kAdoError;
+        position_ = 0;
+        return S_OK;
+      case kMoveNext:
+        record(u"MoveNext", flags, args);
+        if (!open_ || size == 0 || position_ >= size) return kAdoError;  // already at EOF
+        ++position_;
+        return S_OK;
+      case kClose:
+        record(u"Close", flags, args);
+        if (!open_) return kAdoError;  // 3704: not allowed while closed
+        open_ = false;
+        active_ = false;
+        return S_OK;
+      case kFields:
+        record(u"Fields", flags, args);
+        if (result != nullptr) {
+          result->vt = VT_DISPATCH;
+          result->pdispVal = new FakeFields(ado_, this, ComRef(this));
+        }
+        return S_OK;
+      case kNextRecordset:
+        return nextRecordset(flags, args, result);
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  HRESULT nextRecordset(WORD flags, std::span<const VARIANT* const> args, VARIANT* result) {
+    record(u"NextRecordset", flags, args);
+    if (!active_) return kAdoError;
+    open_ = false;
+    if (pending_.empty()) {
+      if (ado_.failForever) return kAdoError;
+      active_ = false;
+      if (result != nullptr) {
+        result->vt = VT_DISPATCH;  // Nothing
+        result->pdispVal = nullptr;
+      }
+      return S_OK;
+    }
+    const Step step = pending_.front();
+    pending_.erase(pending_.begin());
+    if (step == Step::failure) return kAdoError;
+    if (result != nullptr) {
+      AddRef();  // the next result comes in this same object, as ADO does
+      result->vt = VT_DISPATCH;
+      result->pdispVal = this;
+    }
+    return S_OK;
+  }
+
+  bool open_ = false;
+  bool active_ = false;  // results of the last Open not stepped through yet
+  std::vector<Row> rows_;
+  std::vector<Text> columns_;
+  int position_ = 0;  // -1: BOF, rows_.size(): EOF
+  std::vector<Step> pending_;
+  std::map<size_t, ComRef> kept_;
+};
+
+HRESULT FakeFields::invokeMember(DISPID, WORD flags, std::span<const VARIANT* const> args,
+                                 VARIANT* result) {
+  record(u"Item", flags, args);
+  size_t column = 0;
+  if (args.size() != 1 || !owner_->open() || !owner_->findColumn(textOf(args[0]), column)) {
+    return kAdoError;  // 3265: item not found in this collection
+  }
+  if (result != nullptr) {
+    result->vt = VT_DISPATCH;
+    result->pdispVal = owner_->field(column).detach();
+  }
+  return S_OK;
+}
+
+HRESULT FakeField::invokeMember(DISPID, WORD flags, std::span<const VARIANT* const> args,
+                                VARIANT* result) {
+  record(u"Value", flags, args);
+  const FieldValue* value = owner_->current(column_);
+  if (value == nullptr) return kAdoError;  // 3021: BOF or EOF
+  if (result != nullptr) VariantCopy(result, &value->get());
+  return S_OK;
+}
+
+}  // namespace
+
+FakeAdo::FakeAdo() { automation::setTestFactory(&FakeAdo::factory, this); }
+
+FakeAdo::~FakeAdo() {
+  automation::setTestFactory(nullptr, nullptr);
+  // Let go of the objects while the counters they update still exist.
+  recordsets_.clear();
+  connections_.clear();
+}
+
+int32_t FakeAdo::factory(void* context, TextView progId, ComRef& out) {
+  auto& self = *static_cast<FakeAdo*>(context);
+  out.clear();
+  // (A failed creation cannot be scripted: an answer without an object falls
+  // through to the real backend.)
+  if (sameName(progId, u"ADODB.Connection")) {
+    out = ComRef(new FakeConnection(self, "Connection", static_cast<int>(self.connections_.size())),
+                 true);
+    self.connections_.push_back(out);
+    return 1;
+  }
+  if (sameName(progId, u"ADODB.Recordset")) {
+    out = ComRef(new FakeRecordset(self, "Recordset", static_cast<int>(self.recordsets_.size())),
+                 true);
+    self.recordsets_.push_back(out);
+    return 1;
+  }
+  return 0;
+}
+
+int FakeAdo::count(const std::string& kind, const std::string& member) const {
+  return static_cast<int>(callsTo(kind, member).size());
+}
+
+std::vector<const Call*> FakeAdo::callsTo(const std::string& kind,
+                                          const std::string& member) const {
+  std::vector<const Call*> found;
+  for (const Call& c : calls) {
+    if (c.kind == kind && c.member == member) found.push_back(&c);
+  }
+  return found;
+}
+
+int FakeAdo::idOf(const ComRef& r) { return objectIdOf(r.get()); }
+
+unsigned long FakeAdo::references(const ComRef& r) {
+  auto* object = dynamic_cast<DispatchObject*>(r.get());
+  return object != nullptr ? object->referenceCount() : 0;
+}
+
+}  // namespace fakeado

@@ -1,0 +1,86 @@
+#pragma once
+// A scripted, in-memory ADO for the database classes' unit tests: Connection,
+// Recordset, Fields and Field objects built on DispatchObject and handed to
+// the automation layer through its test factory. Every call that reaches one
+// of them is logged, so tests count and inspect calls instead of guessing.
+// The Recordset follows ADO's state rules (Open on an open Recordset fails,
+// Close on a closed one fails, MovePrevious from the first row goes to BOF, a
+// field read at BOF/EOF fails, ...).
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "odbc_db/automation/com_ref.h"
+#include "odbc_db/automation/field_value.h"
+
+namespace fakeado {
+
+// One argument as the fake object received it; objects are noted by their id
+// only, so the log keeps no references.
+struct Arg {
+  VARTYPE type = VT_EMPTY;
+  FieldValue value;   // scalars and texts
+  int objectId = -1;  // VT_UNKNOWN / VT_DISPATCH: the fake object's id
+};
+
+struct Call {
+  std::string kind;  // "Connection", "Recordset", "Fields", "Field"
+  int id = 0;        // creation index within its kind
+  std::string member;
+  bool put = false;
+  std::vector<Arg> args;
+};
+
+using Row = std::vector<std::pair<Text, FieldValue>>;
+
+// What NextRecordset answers, step by step; after the list, Nothing (or, with
+// failForever, a failure on every further call).
+enum class Step { result, failure };
+
+class FakeAdo {
+ public:
+  FakeAdo();   // installs itself as the automation test factory
+  ~FakeAdo();  // removes itself
+  FakeAdo(const FakeAdo&) = delete;
+  FakeAdo& operator=(const FakeAdo&) = delete;
+
+  // --- Script ---
+  // Connection.Open of the connection with this creation index succeeds?
+  std::function<bool(int connectionId)> openSucceeds = [](int) { return true; };
+  // Recordset.Open of this statement fails?
+  std::function<bool(const Text&)> statementFails = [](const Text&) { return false; };
+  // Rows of every statement that returns rows (statements starting "select").
+  std::vector<Row> rows;
+  std::vector<Step> nextSteps;
+  bool failForever = false;
+  // Fields.Item hands out one Field object per name (as some providers do).
+  bool sameFieldObject = false;
+
+  // --- Observations ---
+  std::vector<Call> calls;
+  int count(const std::string& kind, const std::string& member) const;
+  std::vector<const Call*> callsTo(const std::string& kind, const std::string& member) const;
+  // Every Connection and Recordset made, in creation order (the fake's own references).
+  const std::vector<ComRef>& connections() const { return connections_; }
+  const std::vector<ComRef>& recordsets() const { return recordsets_; }
+  // The id of a fake object behind a reference (-1 when none).
+  static int idOf(const ComRef& r);
+  // The reference count of a fake object.
+  static unsigned long references(const ComRef& r);
+  // Fields and Field objects alive right now.
+  int liveFieldObjects() const { return liveFieldObjects_; }
+
+  // Used by the fake objects.
+  void log(Call call) { calls.push_back(std::move(call)); }
+  int& liveFieldObjectsCounter() { return liveFieldObjects_; }
+
+ private:
+  static int32_t factory(void* context, TextView progId, ComRef& out);
+
+  std::vector<ComRef> connections_;
+  std::vector<ComRef> recordsets_;
+  int liveFieldObjects_ = 0;
+};
+
+}  // namespace fakeado
