@@ -83,14 +83,17 @@ Standin::~Standin() {
   }
 }
 
+bool Standin::makeDir() {
+  if (!dir_.empty()) return true;
+  char tmpl[] = "/tmp/klt-standin-XXXXXX";
+  const char* made = ::mkdtemp(tmpl);
+  if (made) dir_ = made;
+  return made != nullptr;
+}
+
 bool Standin::start(const std::string& scenarioText, const std::string& address) {
   stop();
-  char tmpl[] = "/tmp/klt-standin-XXXXXX";
-  if (dir_.empty()) {
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) return false;
-    dir_ = made;
-  }
+  if (!makeDir()) return false;
   std::string scenarioPath = dir_ + "/scenario.txt";
   std::ofstream(scenarioPath) << scenarioText;
   std::string fixed = scenarioPassword(scenarioText);
@@ -100,12 +103,7 @@ bool Standin::start(const std::string& scenarioText, const std::string& address)
 
 bool Standin::startDemo(const std::string& address) {
   stop();
-  char tmpl[] = "/tmp/klt-standin-XXXXXX";
-  if (dir_.empty()) {
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) return false;
-    dir_ = made;
-  }
+  if (!makeDir()) return false;
   password_ = randomPassword();
   return startWith({"--demo"}, address);
 }

@@ -77,6 +77,7 @@ class Standin {
   const std::string& stderrPath() const { return stderrPath_; }
 
  private:
+  bool makeDir();  // the temporary folder for scenario, event log and output
   bool launch(const std::vector<std::string>& args, const std::string& address);
   bool startWith(const std::vector<std::string>& modeArgs, const std::string& address);
 

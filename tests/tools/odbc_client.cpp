@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "standin.h"
+#include "text.h"
 
 namespace standintest {
 namespace {
@@ -63,53 +64,8 @@ bool Step::hasNative(long native) const {
   return false;
 }
 
-std::string toUtf8(const std::u16string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned cp = s[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size()) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00u);
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::u16string toUtf16(const std::string& s) {
-  // The tests send ASCII and the odd BMP character.
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += b;
-      i += 1;
-    } else if ((b >> 5) == 6 && i + 1 < s.size()) {
-      out += static_cast<char16_t>(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
-      i += 2;
-    } else if (i + 2 < s.size()) {
-      out +=
-          static_cast<char16_t>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
-      i += 3;
-    } else {
-      break;
-    }
-  }
-  return out;
-}
+std::string toUtf8(const std::u16string& s) { return standin::utf16ToUtf8(s); }
+std::u16string toUtf16(const std::string& s) { return standin::utf8ToUtf16(s); }
 
 OdbcConnection::OdbcConnection() {
   // The test registration sets ODBCSYSINI; this covers running the binary by hand.

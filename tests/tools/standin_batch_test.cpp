@@ -220,19 +220,23 @@ INSTANTIATE_TEST_SUITE_P(
                   4000}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(StandinBatchReply, StatementsAreJoinedByTheMoreBitAndTheLastDoneEndsIt) {
-  auto parsed = parseScenario(kScenario);
-  ASSERT_TRUE(parsed.scenario);
-  Catalog catalog(parsed.scenario->databases);
-  Engine engine(catalog, *parsed.scenario, u"TEST");
+class StandinBatchReply : public ::testing::Test {
+ protected:
+  BatchOutcome run(const std::string& batch) {
+    return runBatch(engine, ctx, batch, scenario.faults, sink);
+  }
+  Scenario scenario = *parseScenario(kScenario).scenario;
+  Catalog catalog{scenario.databases};
+  Engine engine{catalog, scenario, u"TEST"};
   ExecContext ctx{"Maroveldb"};
   Sink sink;
-  runBatch(engine, ctx,
-           "ALTER DATABASE Maroveldb SET RECOVERY FULL;ALTER DATABASE x SET RECOVERY FULL",
-           parsed.scenario->faults, sink);
+};
+
+TEST_F(StandinBatchReply, StatementsAreJoinedByTheMoreBitAndTheLastDoneEndsIt) {
+  run("ALTER DATABASE Maroveldb SET RECOVERY FULL;ALTER DATABASE x SET RECOVERY FULL");
   // ALTER returns nothing but its DONE; the failed one adds ERROR 5011 and 5069 before its own.
-  ASSERT_GE(sink.bytes.size(), 13u);
   const Bytes& b = sink.bytes;
+  ASSERT_GE(b.size(), 26u);
   EXPECT_EQ(b[0], tds::kDone);
   EXPECT_EQ(b[1] | (b[2] << 8), tds::kDoneMore);
   std::size_t last = b.size() - 13;
@@ -240,16 +244,9 @@ TEST(StandinBatchReply, StatementsAreJoinedByTheMoreBitAndTheLastDoneEndsIt) {
   EXPECT_EQ(b[last + 1] | (b[last + 2] << 8), tds::kDoneError);
 }
 
-TEST(StandinBatchReply, AttentionBeforeAStatementEndsTheReplyWithAnAcknowledgement) {
-  auto parsed = parseScenario(kScenario);
-  ASSERT_TRUE(parsed.scenario);
-  Catalog catalog(parsed.scenario->databases);
-  Engine engine(catalog, *parsed.scenario, u"TEST");
-  ExecContext ctx{"Maroveldb"};
-  Sink sink;
+TEST_F(StandinBatchReply, AttentionBeforeAStatementEndsTheReplyWithAnAcknowledgement) {
   sink.attention = true;
-  BatchOutcome out = runBatch(engine, ctx, "ALTER DATABASE Maroveldb SET RECOVERY SIMPLE",
-                              parsed.scenario->faults, sink);
+  BatchOutcome out = run("ALTER DATABASE Maroveldb SET RECOVERY SIMPLE");
   EXPECT_EQ(out.end, BatchOutcome::End::kAttention);
   EXPECT_EQ(out.statementsRun, 0);
   EXPECT_EQ(sink.bytes, (Bytes{tds::kDone, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));

@@ -12,7 +12,7 @@ klt_add_test(NAME standin_odbc_test LABELS db TIMEOUT 120
           ${CMAKE_CURRENT_LIST_DIR}/standin_bad_input_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standin_process_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/odbc_client.cpp
-  LIBS klt_test_support ODBC::ODBC
+  LIBS klt_test_support sqlserver_standin_core ODBC::ODBC
   ENVIRONMENT ODBCSYSINI=${KLT_ODBCSYSINI_DIR})
 add_dependencies(standin_odbc_test sqlserver-standin)
 
