@@ -15,6 +15,16 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # The win32 thread model has no std::mutex. GoogleTest's Windows port uses
+  # its own locks; only its Notification wants std::mutex: give it one made
+  # of a Windows event.
+  foreach(t gtest gtest_main gmock gmock_main)
+    if(TARGET ${t})
+      target_compile_definitions(${t} PUBLIC GTEST_HAS_NOTIFICATION_=1)
+      target_compile_options(${t} PUBLIC
+        "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/windows/gtest_notification_win32.h")
+    endif()
+  endforeach()
   # GoogleTest 1.12+ defines the GTest:: aliases itself.
   if(NOT TARGET GTest::gtest)
     add_library(GTest::gtest ALIAS gtest)
