@@ -10,8 +10,14 @@ rg_XianCheng_XianChengShiZhong::rg_XianCheng_XianChengShiZhong() {
 }
 
 int32_t rg_XianCheng_XianChengShiZhong::start(uint32_t periodMs) {
-  if (clock.start(periodMs) == 0) return 0;
+  if (clock.timerId.load() != 0) return 0;
+  // Set before the first tick can run: a handler may stop the timer at once.
+  const int32_t before = runState;
   runState = 1;
+  if (clock.start(periodMs) == 0) {
+    runState = before;
+    return 0;
+  }
   return 1;
 }
 

@@ -105,29 +105,33 @@ TEST(EventBindingTest, RaiseAfterTheTargetClosedItsLinkCallsNothingAndKeepsCount
 
 // Closing the link must wait for the handler that is running through it: the
 // receiver is destroyed right after the close, as an owner's destruction does.
+// Several rounds, since a close that did not wait would only lose the race
+// against the handler most of the time.
 TEST(EventTargetLinkTest, CloseWaitsForTheDispatchInProgress) {
-  auto receiver = std::make_unique<BlockingReceiver>();
-  BlockingReceiver* r = receiver.get();
-  EventBinding event;
-  event.bind(&BlockingReceiver::block, r->selfLink.get(), 0);
+  for (int round = 0; round < 20; ++round) {
+    auto receiver = std::make_unique<BlockingReceiver>();
+    BlockingReceiver* r = receiver.get();
+    EventBinding event;
+    event.bind(&BlockingReceiver::block, r->selfLink.get(), 0);
 
-  RunOnThread raiser([&] { event.raise(nullptr); });
-  r->entered[0].wait();
-  EXPECT_EQ(r->selfLink.get()->dispatchesInProgress(), 1);
+    RunOnThread raiser([&] { event.raise(nullptr); });
+    r->entered[0].wait();
+    EXPECT_EQ(r->selfLink.get()->dispatchesInProgress(), 1);
 
-  Latch closing;
-  int returnedAtClose = -1;
-  RunOnThread closer([&] {
-    closing.countDown();
-    receiver->selfLink.close();
-    returnedAtClose = receiver->returned.load();
-    receiver.reset();
-  });
-  closing.wait();
-  r->release[0].countDown();  // the closer is on its way into close()
-  closer.join();
-  raiser.join();
-  EXPECT_EQ(returnedAtClose, 1);
+    Latch closing;
+    int returnedAtClose = -1;
+    RunOnThread closer([&] {
+      closing.countDown();
+      receiver->selfLink.close();
+      returnedAtClose = receiver->returned.load();
+      receiver.reset();
+    });
+    closing.wait();
+    r->release[0].countDown();  // the closer is on its way into close()
+    closer.join();
+    raiser.join();
+    ASSERT_EQ(returnedAtClose, 1) << "round " << round;
+  }
 }
 
 // Two raises from two threads overlap on one link, and the first to start is

@@ -6,6 +6,10 @@
 
 #include "odbc_db/automation/oleauto.h"
 
+// The system's IDispatch declares no destructor; nothing deletes this fake
+// through an interface pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class CountingDispatch : public IDispatch {
  public:
   explicit CountingDispatch(CountingDispatch* identity = nullptr)
@@ -52,3 +56,4 @@ class CountingDispatch : public IDispatch {
   std::atomic<int> refs_{1};
   std::atomic<int> releases_{0};
 };
+#pragma GCC diagnostic pop

@@ -101,25 +101,29 @@ struct BlockingOwner : ObjectBase {
   }
 };
 
+// Several rounds: a destruction that did not wait would only lose the race
+// against the handler most of the time.
 TEST(ThreadTimerTest, DestructionWaitsForTheTickInProgress) {
-  BlockingOwner owner;
-  auto timer = std::make_unique<rg_XianCheng_XianChengShiZhong>();
-  timer->timerFired.bind(&BlockingOwner::block, owner.selfLink.get(), 0);
-  ASSERT_EQ(timer->start(1), 1);
-  owner.entered.wait();
+  for (int round = 0; round < 10; ++round) {
+    BlockingOwner owner;
+    auto timer = std::make_unique<rg_XianCheng_XianChengShiZhong>();
+    timer->timerFired.bind(&BlockingOwner::block, owner.selfLink.get(), 0);
+    ASSERT_EQ(timer->start(1), 1);
+    owner.entered.wait();
 
-  Latch destroying;
-  int returnedWhenDestroyed = -1;
-  RunOnThread destroyer([&] {
-    destroying.countDown();
-    timer.reset();
-    returnedWhenDestroyed = owner.returned.load();
-  });
-  destroying.wait();
-  owner.release.countDown();
-  destroyer.join();
-  EXPECT_GE(returnedWhenDestroyed, 1);
-  EXPECT_EQ(owner.selfLink.get()->referenceCount(), 1) << "timerFired's reference dropped";
+    Latch destroying;
+    int returnedWhenDestroyed = -1;
+    RunOnThread destroyer([&] {
+      destroying.countDown();
+      timer.reset();
+      returnedWhenDestroyed = owner.returned.load();
+    });
+    destroying.wait();
+    owner.release.countDown();
+    destroyer.join();
+    ASSERT_GE(returnedWhenDestroyed, 1) << "round " << round;
+    EXPECT_EQ(owner.selfLink.get()->referenceCount(), 1) << "timerFired's reference dropped";
+  }
 }
 
 TEST(ThreadTimerTest, StopNeitherWaitsForTheTickInProgressNorMindsBeingRepeated) {
