@@ -331,7 +331,8 @@ HRESULT FakeField::invokeMember(DISPID, WORD flags, std::span<const VARIANT* con
   record(u"Value", flags, args);
   const FieldValue* value = owner_->current(column_);
   if (value == nullptr) return kAdoError;  // 3021: BOF or EOF
-  if (result != nullptr) VariantCopy(result, &value->get());
+  // mingw-w64 declares VariantCopy's source without const.
+  if (result != nullptr) VariantCopy(result, const_cast<VARIANT*>(&value->get()));
   return S_OK;
 }
 
