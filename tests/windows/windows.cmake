@@ -22,3 +22,29 @@ klt_add_test(NAME windows_files_settings_test LABELS unit
 add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh --stop)
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix
                      LABELS windows TIMEOUT 60)
+
+# End to end: the window in this process, the odbc backend through Wine's
+# odbc32 to the host's unixODBC and FreeTDS, and the SQL Server stand-in built
+# for the host in this build tree (e2e-run.sh maps drive T: and starts it).
+include(ExternalProject)
+ExternalProject_Add(klt_windows_e2e_host
+  SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/host
+  BINARY_DIR ${CMAKE_BINARY_DIR}/host
+  CMAKE_GENERATOR Ninja
+  CMAKE_ARGS -DKLT_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DCMAKE_BUILD_TYPE=Release
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target sqlserver-standin
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS TRUE
+  USES_TERMINAL_BUILD TRUE)
+
+add_executable(windows_e2e_test ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp
+                                $<TARGET_OBJECTS:klt_resources>)
+target_link_libraries(windows_e2e_test PRIVATE klt_shell_window GTest::gtest_main project_warnings)
+target_link_options(windows_e2e_test PRIVATE -static -static-libgcc -static-libstdc++)
+add_dependencies(windows_e2e_test klt_windows_e2e_host)
+add_test(NAME windows_e2e_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e-run.sh ${CMAKE_BINARY_DIR}/host/standin/sqlserver-standin
+          ${CMAKE_BINARY_DIR}/host/odbc $<TARGET_FILE:windows_e2e_test>)
+# Drive T: is the prefix's, so nothing else may run meanwhile.
+set_tests_properties(windows_e2e_test PROPERTIES
+  LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
