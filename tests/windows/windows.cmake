@@ -48,3 +48,8 @@ add_test(NAME windows_e2e_test
 # Drive T: is the prefix's, so nothing else may run meanwhile.
 set_tests_properties(windows_e2e_test PROPERTIES
   LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+
+# For scripts/screenshot-windows.sh: a generic credential, as cmdkey stores it.
+add_executable(klt-set-credential ${CMAKE_CURRENT_LIST_DIR}/set_credential.cpp)
+target_link_libraries(klt-set-credential PRIVATE project_platform_defs project_warnings advapi32)
+target_link_options(klt-set-credential PRIVATE -static -municode)
