@@ -270,7 +270,9 @@ std::string textOfDouble(double d, int significantDigits) {
 std::string textOfCurrency(int64_t cy) {
   const bool negative = cy < 0;
   const uint64_t m = negative ? 0 - uint64_t(cy) : uint64_t(cy);
-  std::string s = (negative ? "-" : "") + textOfUnsigned(m / 10000);
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "lit" + string&&.
+  std::string s = negative ? "-" : "";
+  s += textOfUnsigned(m / 10000);
   uint64_t fraction = m % 10000;
   if (fraction != 0) {
     std::string f = textOfUnsigned(fraction + 10000).substr(1);  // four digits
