@@ -34,10 +34,12 @@ void setTestFactory(ObjectFactory factory, void* context) {
 
 int32_t createObject(TextView progId, ComRef& out) {
   out.clear();
-  if (testFactory != nullptr && testFactory(testContext, progId, out) == 1 && !out.empty()) {
-    return 1;
+  if (testFactory != nullptr) {
+    const int32_t answer = testFactory(testContext, progId, out);
+    if (answer == 1 && !out.empty()) return 1;
+    out.clear();
+    if (answer == -1) return 0;
   }
-  out.clear();
   const int32_t made =
       current == Backend::ado ? createAdoObject(progId, out) : createOdbcObject(progId, out);
   if (made == 1 && !out.empty()) return 1;

@@ -15,7 +15,8 @@ Backend backend();
 bool backendAvailable(Backend b);
 
 // Test hook: when set, createObject asks this factory first; answering 1 with
-// `out` filled ends the lookup, answering 0 falls through to the backend.
+// `out` filled ends the lookup, answering -1 makes createObject fail (a class
+// that can't be created), answering 0 falls through to the backend.
 using ObjectFactory = int32_t (*)(void* context, TextView progId, ComRef& out);
 void setTestFactory(ObjectFactory factory, void* context);
 
