@@ -149,6 +149,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectEndsEarly,
                            return name;
                          });
 
+TEST_F(ConnectionPool, AConnectionThatCannotBeCreatedEndsConnectAndGrowthWithZero) {
+  ado.refuseConnectionsFrom = 30;
+  EXPECT_EQ(connect(), 0);
+  EXPECT_EQ(ado.callsTo("Connection", "Open").size(), 30u);
+  EXPECT_EQ(db->pooledCount(), 30);
+  EXPECT_EQ(db->openedConnections(), 30);
+
+  // Drain the pool: a take that finds it empty cannot grow it either.
+  ComRef c;
+  for (int i = 0; i < 30; ++i) take(c);
+  EXPECT_EQ(take(c), -1);
+  EXPECT_EQ(db->openedConnections(), 30);
+}
+
 TEST_F(ConnectionPool, GrowsOneConnectionPerEmptyTakeUpToThreeHundredAndNoFurther) {
   Listener listener;
   db->poolEmptyEvent().bind(&Listener::onPoolEmpty, listener.link.get(), 0);

@@ -350,9 +350,11 @@ FakeAdo::~FakeAdo() {
 int32_t FakeAdo::factory(void* context, TextView progId, ComRef& out) {
   auto& self = *static_cast<FakeAdo*>(context);
   out.clear();
-  // (A failed creation cannot be scripted: an answer without an object falls
-  // through to the real backend.)
   if (sameName(progId, u"ADODB.Connection")) {
+    if (self.refuseConnectionsFrom >= 0 &&
+        static_cast<int>(self.connections_.size()) >= self.refuseConnectionsFrom) {
+      return -1;
+    }
     out = ComRef(new FakeConnection(self, "Connection", static_cast<int>(self.connections_.size())),
                  true);
     self.connections_.push_back(out);

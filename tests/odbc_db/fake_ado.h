@@ -48,6 +48,9 @@ class FakeAdo {
   // --- Script ---
   // Connection.Open of the connection with this creation index succeeds?
   std::function<bool(int connectionId)> openSucceeds = [](int) { return true; };
+  // Creating the Connection with this creation index (and every later one) is
+  // refused, as when the class can't be had; -1: never.
+  int refuseConnectionsFrom = -1;
   // Recordset.Open of this statement fails?
   std::function<bool(const Text&)> statementFails = [](const Text&) { return false; };
   // Rows of every statement that returns rows (statements starting "select").
