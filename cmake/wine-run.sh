@@ -18,5 +18,9 @@ unset WAYLAND_DISPLAY
 # Keep the Wine server (and with it the prefix's services) alive between the
 # runs of a test set: a cold start costs seconds, a warm one a fraction.
 env "${KLT_WINE_LOCALE[@]}" wineserver -p"${KLT_WINESERVER_LINGER:-30}" </dev/null >/dev/null 2>&1
+# The prefix's services (explorer, services, ...) start with the first program
+# and inherit its output: started here, they never hold the test's pipes, for
+# which CTest would wait until the server goes.
+env "${KLT_WINE_LOCALE[@]}" timeout 120 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
 
 exec env "${KLT_WINE_LOCALE[@]}" timeout --kill-after=10 "${KLT_WINE_TIMEOUT:-240}" wine "$exe" "$@"
