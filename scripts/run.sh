@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the tool against a demo database, so both buttons can be tried:
-#   1. builds kestrun-log-tool and sqlserver-standin (preset "release", or $KLT_PRESET),
+#   1. builds kestrun-log-tool and sqlserver-standin (preset "dev", or $KLT_PRESET),
 #   2. starts the stand-in's demo database on a random loopback address, with a random
 #      sa password made for this run and passed only through the environment,
 #   3. writes a demo web.config naming that address under a demo T: folder, and
@@ -12,12 +12,12 @@
 #   scripts/run.sh                     window on the current display
 #   scripts/run.sh --screenshot [PNG]  headless, screenshot after a cleanup
 #                                      (default: <build>/demo/kestrun-log-tool.png)
-# Environment: KLT_PRESET (release), KLT_BUILD_DIR (the preset's build folder),
+# Environment: KLT_PRESET (dev), KLT_BUILD_DIR (the preset's build folder),
 # KLT_JOBS (2).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-preset=${KLT_PRESET:-release}
+preset=${KLT_PRESET:-dev}
 build=${KLT_BUILD_DIR:-$root/build/$preset}
 case $build in /*) ;; *) build=$root/$build ;; esac
 jobs=${KLT_JOBS:-2}
@@ -39,12 +39,24 @@ case $shot in /*) ;; *) shot=$PWD/$shot ;; esac
 say() { echo "run: $*"; }
 
 # --- build -------------------------------------------------------------------
+# Quiet when all goes well; the log's end when it does not.
+quietly() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    rm -f "$log"
+    echo "run: failed: $*" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
 if [ ! -f "$build/build.ninja" ]; then
   say "configuring ($preset) in $build"
-  cmake --preset "$preset" -B "$build" >/dev/null
+  quietly cmake --preset "$preset" -B "$build"
 fi
 say "building kestrun-log-tool and sqlserver-standin"
-cmake --build "$build" --target kestrun-log-tool sqlserver-standin -j "$jobs" >/dev/null
+quietly cmake --build "$build" --target kestrun-log-tool sqlserver-standin -j "$jobs"
 tool=$build/shell/kestrun-log-tool
 standin=$build/tools/sqlserver-standin/sqlserver-standin
 
@@ -168,9 +180,14 @@ sleep 1
 mkdir -p "$(dirname "$shot")"
 import -window "$window" "$shot"
 say "screenshot after the cleanup: $shot"
-# Esc closes the window (keys go to the window under the pointer: no window manager).
-xdotool key Escape
+# Esc closes the window; with no window manager, focus has to be given by hand.
+xdotool windowfocus --sync "$window" key Escape
 for _ in $(seq 50); do
   kill -0 "$tool_pid" 2>/dev/null || break
   sleep 0.1
 done
+if kill -0 "$tool_pid" 2>/dev/null; then
+  echo "run: the window did not close on Esc" >&2
+  exit 1
+fi
+say "the window closed on Esc"
