@@ -2,11 +2,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <stdexcept>
 
 #include "shell/application.h"
 #include "shell/native_qt.h"
 
 namespace {
+
+bool haveDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 // QApplication keeps references to these for its whole life. The tool takes
 // no command-line arguments, so Qt sees only the program name.
 int qtArgc = 1;
@@ -19,6 +27,11 @@ struct Application::Native {
 };
 
 Application::Application() : native_(std::make_unique<Native>()) {
+  // Without a display Qt would abort the process; this is a failed start instead.
+  if (!haveDisplay()) {
+    throw std::runtime_error(
+        "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+  }
   native_->app = std::make_unique<QApplication>(qtArgc, qtArgv);
   qt_native::installFontSubstitutions();
 }
@@ -31,10 +44,7 @@ void Application::showError(const Text& caption, const Text& message) {
   // The start may have failed before or after the QApplication existed.
   std::unique_ptr<QApplication> temporary;
   if (QApplication::instance() == nullptr) {
-    const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") ||
-                             !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                             !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (!haveDisplay) {
+    if (!haveDisplay()) {
       std::fprintf(stderr, "%s: %s\n", text::toUtf8(caption).c_str(),
                    text::toUtf8(message).c_str());
       return;

@@ -29,3 +29,10 @@ target_link_libraries(tool_e2e_loopback_test PRIVATE klt_tool_e2e_session projec
 gtest_discover_tests(tool_e2e_loopback_test DISCOVERY_TIMEOUT 60 PROPERTIES
   LABELS e2e TIMEOUT 120 RESOURCE_LOCK loopback_1433
   ENVIRONMENT ${klt_tool_e2e_env})
+
+# The program as a whole: settings messages and a failed start, no display.
+klt_add_test(NAME tool_start_test LABELS e2e
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_start_test.cpp)
+target_compile_definitions(tool_start_test PRIVATE
+  KLT_TOOL_EXECUTABLE="$<TARGET_FILE:kestrun-log-tool>")
+add_dependencies(tool_start_test kestrun-log-tool)
