@@ -1,0 +1,183 @@
+// One fault at a time between the tool and its database: for each, the exact
+// lines in the list, the connections the stand-in still holds, and the state
+// the database is left in. Whatever the fault, the tool may report a done
+// cleanup only when the database is back in full recovery.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tool_session.h"
+
+namespace e2e {
+namespace {
+
+using testsupport::jsonField;
+using testsupport::jsonInt;
+using testsupport::jsonPath;
+
+const std::vector<std::string> kRecovery{"databases", "Maroveldb", "recovery"};
+const std::vector<std::string> kLogPages{"databases", "Maroveldb", "files", "MarovelDB_log",
+                                         "size"};
+
+// The standard log: 131072 pages (1GB), 130000 used, 1408 active (11MB).
+constexpr long long kLogUntouched = 131072;
+constexpr long long kLogShrunk = 1408;
+constexpr long long kLogShrunkInFullRecovery = 130000;  // nothing truncated: used pages stay
+
+enum class Setup { kNone, kWrongPassword, kNothingListens };
+
+struct FaultRow {
+  const char* name;
+  std::string scenario;
+  Setup setup;
+  // One entry per click at the buttons' place: the logins it makes and the
+  // connections the stand-in holds open once it is done.
+  std::vector<int> loginsPerPress;
+  std::vector<int> openAfterPress;
+  std::vector<Text> lines;  // the whole list after the last press
+  const char* recovery;     // of Maroveldb afterwards; "" when the server has no such database
+  long long logPages;
+  const char* lastLogin;   // the last login's outcome; "" when no login reached the server
+  const char* batchEnd;    // how the cleanup batch ended; "" when none was sent
+  const char* firstError;  // the batch's first error number; "" for none
+};
+
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
+
+std::vector<Text> concat(std::vector<Text> a, const std::vector<Text>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<Text> cleanupFailedThenReport(const Text& logSize) {
+  return concat(cleanupFailureBlock(),
+                afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", logSize));
+}
+
+std::string statementFault(const std::string& match, const std::string& rest) {
+  return standardScenario("fault statement-error \"" + match + "\" " + rest + "\n");
+}
+
+// One fault per row, laid out as a table.
+// clang-format off
+const std::vector<FaultRow> kRows = {
+    // The control row: no fault, a done cleanup.
+    {"NoFault", standardScenario(), Setup::kNone, {100, 0}, {100, 100},
+     concat({cleanupDoneLine()},
+            afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")),
+     "FULL", kLogShrunk, "ok", "completed", ""},
+
+    // Connecting fails: one login at most, nothing held, nothing sent.
+    {"WrongPassword", standardScenario(), Setup::kWrongPassword, {1}, {0},
+     connectFailureBlock(), "FULL", kLogUntouched, "wrong-password", "", ""},
+    {"UnknownDatabase", "database Parkingdb recovery FULL\nfile Parkingdb data size 1280\n"
+                        "file Parkingdb_log log size 131072\n", Setup::kNone, {1}, {0},
+     connectFailureBlock(), "", 0, "unknown-database", "", ""},
+    {"ClosedPort", standardScenario(), Setup::kNothingListens, {0}, {0},
+     connectFailureBlock(), "FULL", kLogUntouched, "", "", ""},
+    // Accepts and never answers: the login timeout ends the attempt.
+    {"SilentServer", standardScenario("fault no-answer\n"), Setup::kNone, {0}, {0},
+     connectFailureBlock(), "FULL", kLogUntouched, "", "", ""},
+    // The 41st login is refused: connect stops there and keeps the 40; the
+    // next press closes those 40 before it tries again (and is refused).
+    {"LoginsRefusedAfter40", standardScenario("fault refuse-logins-after 40\n"), Setup::kNone,
+     {41, 1}, {40, 0}, concat(connectFailureBlock(), connectFailureBlock()),
+     "FULL", kLogUntouched, "connection-limit", "", ""},
+
+    // A statement of the cleanup batch fails.
+    {"FirstStatementFailsAndStopsTheBatch", statementFault("USE [MarovelDB]", "911 16 abort"),
+     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
+     "FULL", kLogUntouched, "ok", "aborted", "911"},
+    {"ShrinkFailsAndTheBatchGoesOn", statementFault("SHRINKFILE", "8985 16"),
+     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
+     "FULL", kLogUntouched, "ok", "completed", "8985"},
+    // Class 17 stops the batch between SIMPLE and FULL.
+    {"ShrinkFailsAndStopsTheBatch", statementFault("SHRINKFILE", "9002 17"),
+     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
+     "SIMPLE", kLogUntouched, "ok", "aborted", "9002"},
+    // Both last statements switch back to FULL; both fail.
+    {"SwitchBackToFullFails", statementFault("RECOVERY FULL", "50000 16"),
+     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"11MB"),
+     "SIMPLE", kLogShrunk, "ok", "completed", "50000"},
+
+    // The server goes away at the shrink, after the switch to SIMPLE: the
+    // reply breaks off and that one connection is gone.
+    {"ConnectionDroppedMidReply", standardScenario("fault disconnect \"SHRINKFILE\"\n"),
+     Setup::kNone, {100, 0}, {100, 99}, cleanupFailedThenReport(u"1GB"),
+     "SIMPLE", kLogUntouched, "ok", "disconnect", ""},
+    // A database in an availability group refuses every ALTER DATABASE; the
+    // shrink runs in full recovery and only cuts the file to its used pages.
+    {"AlterDatabaseRefused1468", standardScenario("fault availability-group\n"),
+     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1015MB"),
+     "FULL", kLogShrunkInFullRecovery, "ok", "completed", "1468"},
+};
+// clang-format on
+
+class FaultMatrix : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(FaultMatrix, ListStateAndConnectionsAfterTheFault) {
+  const FaultRow& row = GetParam();
+  ToolSession tool;
+  ASSERT_TRUE(tool.startStandin(row.scenario));
+  tool.writeWebConfig(u'T', tool.standin().address());
+  if (row.setup == Setup::kWrongPassword) tool.settings().databasePassword = u"not-the-password";
+  if (row.setup == Setup::kNothingListens) tool.standin().stop();
+  ASSERT_TRUE(tool.openWindow());
+  testsupport::Standin& db = tool.standin();
+
+  std::size_t loginsBefore = 0;
+  for (std::size_t press = 0; press < row.loginsPerPress.size(); ++press) {
+    SCOPED_TRACE("press " + std::to_string(press + 1));
+    tool.clickButtonPlace();
+    const std::size_t logins = db.eventsOf("login").size();
+    EXPECT_EQ(static_cast<int>(logins - loginsBefore), row.loginsPerPress[press]);
+    loginsBefore = logins;
+    if (db.running()) {
+      EXPECT_TRUE(db.waitForOpenConnections(row.openAfterPress[press], 10000))
+          << "open: " << db.openConnections();
+    }
+  }
+
+  const std::vector<Text> lines = tool.lines();
+  EXPECT_EQ(lines, row.lines) << describe(lines);
+  const std::string state = db.lastState();
+  EXPECT_EQ(jsonPath(state, kRecovery), row.recovery);
+  if (*row.recovery != '\0') {
+    EXPECT_EQ(jsonInt(state, kLogPages), row.logPages);
+  }
+  const bool reportedDone = std::count(lines.begin(), lines.end(), cleanupDoneLine()) > 0;
+  EXPECT_FALSE(reportedDone && jsonPath(state, kRecovery) != "FULL")
+      << "a done cleanup reported while the database is in " << jsonPath(state, kRecovery);
+
+  const std::vector<std::string> logins = db.eventsOf("login");
+  EXPECT_EQ(logins.empty() ? "" : jsonField(logins.back(), "outcome"), row.lastLogin);
+  // One state line at start, then one after each batch: the cleanup's tells
+  // how the batch ended and which error it met first.
+  const std::vector<std::string> batches = db.eventsOf("batch");
+  const auto cleanup = std::find_if(batches.begin(), batches.end(), [](const std::string& b) {
+    return jsonField(b, "text").find("SHRINKFILE") != std::string::npos;
+  });
+  ASSERT_EQ(cleanup != batches.end(), *row.batchEnd != '\0');
+  if (cleanup == batches.end()) return;
+  const std::vector<std::string> states = db.eventsOf("state");
+  const auto index = static_cast<std::size_t>(cleanup - batches.begin()) + 1;
+  ASSERT_LT(index, states.size());
+  EXPECT_EQ(jsonField(states[index], "batch"), row.batchEnd);
+  const std::string errors = jsonField(states[index], "errors");
+  if (*row.firstError == '\0') {
+    EXPECT_EQ(errors, "[]");
+  } else {
+    const std::string first = std::string("[\"") + row.firstError + ":";
+    EXPECT_EQ(errors.substr(0, first.size()), first) << errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<FaultRow>& p) {
+                           return std::string(p.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
