@@ -327,7 +327,8 @@ bool Session::handleBatch(const tds::Message& msg) {
   // the state being in the log.
   std::string errors = "[";
   for (const std::string& e : outcome.errors) {
-    errors += (errors.size() > 1 ? "," : "") + jsonQuote(e);
+    if (errors.size() > 1) errors += ',';
+    errors += jsonQuote(e);
   }
   logEvent(JsonObject()
                .str("event", "state")
