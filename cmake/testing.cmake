@@ -1,7 +1,8 @@
 # Test registration shared by every test folder.
 #
 #   klt_add_test(NAME <target> LABELS <unit|db|gui|e2e> SOURCES ... [LIBS ...]
-#                [TIMEOUT <seconds>] [SERIAL] [ENVIRONMENT VAR=value ...])
+#                [TIMEOUT <seconds>] [SERIAL] [ENVIRONMENT VAR=value ...]
+#                [RESOURCE_LOCK <name> ...])
 #
 # On Linux every GoogleTest case becomes its own CTest test. In the Windows
 # cross build one CTest test runs the whole executable under Wine (see
@@ -37,7 +38,7 @@ else()
 endif()
 
 function(klt_add_test)
-  cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -53,15 +54,35 @@ function(klt_add_test)
     if(T_SERIAL)
       set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
     endif()
+    if(T_RESOURCE_LOCK)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    endif()
   else()
-    set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    # gtest_discover_tests flattens list-valued PROPERTIES (only the first
+    # element survives), so lists go in other ways: the environment through
+    # `cmake -E env` in front of the test command (3.25 applies the emulator
+    # property to discovered tests), labels and locks after discovery.
+    set(props TIMEOUT ${T_TIMEOUT})
     if(T_ENVIRONMENT)
-      list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+      set_target_properties(${T_NAME} PROPERTIES
+        CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${T_ENVIRONMENT}")
     endif()
     if(T_SERIAL)
       list(APPEND props RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    # Labels and resource locks are lists too: set them on every discovered
+    # test from the generated list, after discovery.
+    set(extra "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_props.cmake")
+    file(WRITE "${extra}"
+      "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\n")
+    if(T_RESOURCE_LOCK)
+      file(APPEND "${extra}"
+        "  set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\n")
+    endif()
+    file(APPEND "${extra}" "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${extra}")
   endif()
 endfunction()
 

@@ -13,22 +13,19 @@ target_link_libraries(klt_tool_e2e_session
   PUBLIC klt_shell_window klt_test_support Qt6::Test GTest::gtest
   PRIVATE project_warnings)
 
-# One variable only: gtest_discover_tests keeps just the first of a list. The
-# test main runs Qt offscreen by itself.
-set(klt_tool_e2e_env ODBCSYSINI=${KLT_ODBCSYSINI_DIR})
+set(klt_tool_e2e_env ODBCSYSINI=${KLT_ODBCSYSINI_DIR} QT_QPA_PLATFORM=offscreen)
 
 klt_add_test(NAME tool_e2e_test LABELS e2e TIMEOUT 120
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_e2e_test.cpp
   LIBS klt_tool_e2e_session
   ENVIRONMENT ${klt_tool_e2e_env})
 
-# 127.0.0.1:1433 is one port for the whole machine: these cases hold the
-# loopback_1433 lock, which klt_add_test can't give, so they register here.
-add_executable(tool_e2e_loopback_test ${CMAKE_CURRENT_LIST_DIR}/tool_e2e_loopback_test.cpp)
-target_link_libraries(tool_e2e_loopback_test PRIVATE klt_tool_e2e_session project_warnings)
-gtest_discover_tests(tool_e2e_loopback_test DISCOVERY_TIMEOUT 60 PROPERTIES
-  LABELS e2e TIMEOUT 120 RESOURCE_LOCK loopback_1433
-  ENVIRONMENT ${klt_tool_e2e_env})
+# 127.0.0.1:1433 is one port for the whole machine: these cases hold a lock.
+klt_add_test(NAME tool_e2e_loopback_test LABELS e2e TIMEOUT 120
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_e2e_loopback_test.cpp
+  LIBS klt_tool_e2e_session
+  ENVIRONMENT ${klt_tool_e2e_env}
+  RESOURCE_LOCK loopback_1433)
 
 # The program as a whole: settings messages and a failed start, no display.
 klt_add_test(NAME tool_start_test LABELS e2e
