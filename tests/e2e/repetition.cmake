@@ -1,0 +1,14 @@
+# 100 rounds of initialisation and cleanup in one process against the stand-in:
+# connections released, memory flat (LeakSanitizer under the asan preset).
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+add_library(klt_stress_support STATIC ${CMAKE_CURRENT_LIST_DIR}/stress_event_tally.cpp)
+target_include_directories(klt_stress_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(klt_stress_support PUBLIC klt_test_support PRIVATE project_warnings)
+
+klt_add_test(NAME repetition_test LABELS e2e TIMEOUT 300
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/repetition_test.cpp
+  LIBS klt_workflow klt_stress_support
+  ENVIRONMENT ODBCSYSINI=${KLT_ODBCSYSINI_DIR})
