@@ -137,8 +137,10 @@ TEST(Repetition, EveryRoundReleasesItsConnectionsAndMemoryStaysFlat) {
       workflow.cleanLog();
       ASSERT_EQ(window.lines, cleanedLines()) << describe(window.lines);
 
-      // The server holds exactly the pool's connections: the previous round's
-      // hundred were closed by this round's connect, none twice, none left.
+      // The server holds exactly the pool's connections: this round's connect
+      // closed the previous round's hundred and no other. (A connection
+      // released twice is a use after free for AddressSanitizer; one never
+      // released, a leak for LeakSanitizer and an open one here.)
       ASSERT_EQ(connection.pooledCount(), kPooled);
       ASSERT_TRUE(tally.waitForOpen(kPooled)) << "open at the server: " << tally.open();
       ASSERT_EQ(tally.loginsOk(), round * kPooled);
