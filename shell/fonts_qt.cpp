@@ -13,16 +13,16 @@ void installFontSubstitutions() {
   QFont::insertSubstitution(song, QString::fromLatin1(kSongSubstitute));
 }
 
-QFont font(const FontSpec& spec) {
+QFont font(const FontSpec& wanted) {
   installFontSubstitutions();
-  if (spec.isDefault()) {
+  if (wanted.isDefault()) {
     QFont f = QApplication::font();
     f.setPointSize(9);
     return f;
   }
-  QFont f(toQString(spec.face));
-  f.setPointSize(spec.points);
-  f.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
+  QFont f(toQString(wanted.face));
+  f.setPointSize(wanted.points);
+  f.setWeight(wanted.bold ? QFont::Bold : QFont::Normal);
   f.setItalic(false);
   f.setUnderline(false);
   f.setStrikeOut(false);

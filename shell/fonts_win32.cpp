@@ -11,22 +11,22 @@ int screenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-LOGFONTW logFontFor(const FontSpec& spec, int dpi) {
+LOGFONTW logFontFor(const FontSpec& font, int dpi) {
   LOGFONTW lf{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-  if (spec.isDefault()) {
+  if (font.isDefault()) {
     // Only the size changes: 9 points, truncated.
     lf.lfHeight = -(dpi * 9 / 72);
     return lf;
   }
   std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), L'\0');
-  const std::size_t n = std::min<std::size_t>(spec.face.size(), LF_FACESIZE - 1);
-  std::copy_n(spec.face.begin(), n, lf.lfFaceName);
-  lf.lfHeight = -MulDiv(spec.points, dpi, 72);  // rounds to the nearest pixel
+  const std::size_t n = std::min<std::size_t>(font.face.size(), LF_FACESIZE - 1);
+  std::copy_n(font.face.begin(), n, lf.lfFaceName);
+  lf.lfHeight = -MulDiv(font.points, dpi, 72);  // rounds to the nearest pixel
   lf.lfWidth = 0;
   lf.lfEscapement = 0;
   lf.lfOrientation = 0;
-  lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = FALSE;
   lf.lfUnderline = FALSE;
   lf.lfStrikeOut = FALSE;
@@ -36,8 +36,8 @@ LOGFONTW logFontFor(const FontSpec& spec, int dpi) {
   return lf;
 }
 
-HFONT createFont(const FontSpec& spec) {
-  const LOGFONTW lf = logFontFor(spec, screenDpi());
+HFONT createFont(const FontSpec& font) {
+  const LOGFONTW lf = logFontFor(font, screenDpi());
   return CreateFontIndirectW(&lf);
 }
 

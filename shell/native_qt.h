@@ -38,7 +38,7 @@ inline constexpr const char* kSongSubstitute = "Noto Sans Mono CJK SC";
 // Registers the substitutes of the Windows faces the window asks for. Idempotent.
 void installFontSubstitutions();
 // The font of a FontSpec: the application's face at 9 points for the default.
-QFont font(const FontSpec& spec);
+QFont font(const FontSpec& wanted);
 // The colour of a Colour; invalid for "the default".
 QColor colour(const Colour& c);
 

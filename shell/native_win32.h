@@ -34,11 +34,11 @@ inline Text fromWide(const wchar_t* s, std::size_t n) {
 // Vertical dots per inch of the screen (96 unless the system is scaled).
 int screenDpi();
 // The default GUI font's description with the face, height and weight of
-// `spec`: height -(dpi x points / 72) rounded to the nearest pixel, weight 700
+// `font`: height -(dpi x points / 72) rounded to the nearest pixel, weight 700
 // or 400, proof quality, default character set, pitch and family. The
-// default spec gives the default GUI face with -(dpi x 9 / 72), truncated.
-LOGFONTW logFontFor(const FontSpec& spec, int dpi);
-HFONT createFont(const FontSpec& spec);
+// default font gives the default GUI face with -(dpi x 9 / 72), truncated.
+LOGFONTW logFontFor(const FontSpec& font, int dpi);
+HFONT createFont(const FontSpec& font);
 // COLORREF of a colour that is not the default.
 COLORREF colourRef(const Colour& c);
 // The brush that paints a control's background (WM_CTLCOLOR*): a system brush,
