@@ -1,6 +1,8 @@
 // The program on Qt: one QApplication for the whole run.
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -20,6 +22,36 @@ bool haveDisplay() {
 int qtArgc = 1;
 char qtProgramName[] = "kestrun-log-tool";
 char* qtArgv[] = {qtProgramName, nullptr};
+
+// For the start-up benchmark (bench/startup_figures.cpp), with KLT_REPORT_SHOWN=1
+// only: after the first expose of a top-level window, whose handling paints it,
+// prints the steady clock to stderr and quits. The launcher reads the same
+// clock just before it starts the process.
+class ShownReporter final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto* window = qobject_cast<QWindow*>(watched);
+    if (!reported_ && event->type() == QEvent::Expose && window != nullptr &&
+        window->isTopLevel() && window->isExposed()) {
+      reported_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [] {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::fprintf(stderr, "kestrun-log-tool: window shown, steady clock %lld ns\n",
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            QCoreApplication::quit();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  bool reported_ = false;
+};
 }  // namespace
 
 struct Application::Native {
@@ -34,6 +66,9 @@ Application::Application() : native_(std::make_unique<Native>()) {
   }
   native_->app = std::make_unique<QApplication>(qtArgc, qtArgv);
   qt_native::installFontSubstitutions();
+  if (qEnvironmentVariable("KLT_REPORT_SHOWN") == QLatin1String("1")) {
+    native_->app->installEventFilter(new ShownReporter(native_->app.get()));
+  }
 }
 
 Application::~Application() = default;

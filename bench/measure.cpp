@@ -1,0 +1,44 @@
+#include "measure.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace bench {
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double processCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+double emptyIntervalCpuMilliseconds() {
+  static const double overhead = [] {
+    std::vector<double> samples;
+    for (int i = 0; i < 1001; ++i) {
+      const double cpuStart = processCpuMilliseconds();
+      const auto start = Clock::now();
+      millisecondsSince(start);
+      samples.push_back(processCpuMilliseconds() - cpuStart);
+    }
+    return median(samples);
+  }();
+  return overhead;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double least(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+}  // namespace bench

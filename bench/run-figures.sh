@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (release preset, own build folder) and prints every
+# figure of bench/README.md in one run: the pool against a raw driver loop,
+# the report and the cursor writes as shares of connect, memory per
+# connection, and the time from start to the window shown (offscreen and
+# under Xvfb), with the machine's load before and after.
+#
+#   bench/run-figures.sh [rounds] [start-up runs]     (defaults: 31 and 21)
+# Environment: KLT_BENCH_BUILD_DIR (build/bench-rel), KLT_JOBS (2).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${KLT_BENCH_BUILD_DIR:-$root/build/bench-rel}
+case $build in /*) ;; *) build=$root/$build ;; esac
+rounds=${1:-31}
+startup_runs=${2:-21}
+jobs=${KLT_JOBS:-2}
+
+# --- build: quiet when all goes well, the log's end when not ------------------
+mkdir -p "$build"
+log=$build/bench-build.log
+{
+  if [ ! -f "$build/build.ninja" ]; then cmake --preset release -B "$build"; fi &&
+    cmake --build "$build" --target klt_pool_figures klt_startup_figures kestrun-log-tool \
+      sqlserver-standin -j "$jobs"
+} >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "bench: build failed ($log)" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run scripts/setup.sh" >&2; exit 1; }
+
+work=$(mktemp -d "$build/figures.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+load() { uptime | sed 's/.*load average/load average/'; }
+echo "kestrun-log-tool figures, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD)"
+echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)"
+echo "build: release preset (-O3), $build"
+echo "before: $(load)"
+echo
+
+# --- the pool (it starts the stand-in's demo database itself) ------------------
+"$build/bench/klt_pool_figures" "$rounds"
+echo
+
+# --- start-up: demo settings as scripts/run.sh writes them; no database is needed
+# before a click, but the password goes the way it always does (environment)
+mkdir -p "$work/config/kestrun-log-tool"
+cat >"$work/config/kestrun-log-tool/settings.ini" <<INI
+supportPhoneNumber = 000-0000-0000
+driveT = $work/drive-T
+driveU = $work/drive-U
+INI
+exec 3>"$work/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 50); do
+  [ -s "$work/xvfb.display" ] && break
+  sleep 0.1
+done
+[ -s "$work/xvfb.display" ] || { echo "bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+KESTRUN_DATABASE_PASSWORD=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n') \
+  XDG_CONFIG_HOME=$work/config \
+  "$build/bench/klt_startup_figures" "$build/shell/kestrun-log-tool" "$startup_runs" \
+  ":$(head -n1 "$work/xvfb.display")"
+echo
+echo "after: $(load)"
