@@ -121,6 +121,7 @@ class Control : public ObjectBase {
 
 class ListBox final : public Control {
  public:
+  using ObjectBase::create;  // the common "new default instance" stays visible
   int32_t create(Form& parent, const CreateArgs& args) {
     return createNative(parent, args, Kind::listBox);
   }
@@ -133,6 +134,7 @@ class ListBox final : public Control {
 
 class Label final : public Control {
  public:
+  using ObjectBase::create;  // the common "new default instance" stays visible
   int32_t create(Form& parent, const CreateArgs& args) {
     return createNative(parent, args, Kind::label);
   }
@@ -140,6 +142,7 @@ class Label final : public Control {
 
 class Button final : public Control {
  public:
+  using ObjectBase::create;  // the common "new default instance" stays visible
   int32_t create(Form& parent, const CreateArgs& args) {
     return createNative(parent, args, Kind::button);
   }
@@ -152,6 +155,7 @@ class Button final : public Control {
 
 class CheckBox final : public Control {
  public:
+  using ObjectBase::create;  // the common "new default instance" stays visible
   int32_t create(Form& parent, const CreateArgs& args) {
     return createNative(parent, args, Kind::checkBox);
   }
