@@ -310,6 +310,8 @@ HRESULT textOfDate(DATE d, std::string& out) {
     seconds = 0;
     ++days;
   }
+  // The last second of 9999-12-31 may round into year 10000: out of range too.
+  if (days > 2958465) return E_INVALIDARG;
   char buf[32];
   int n = 0;
   if (days != 0) {

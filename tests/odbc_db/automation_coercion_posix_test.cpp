@@ -84,6 +84,7 @@ TEST(PosixCoercionToText, Table) {
       {"rounded to the second", date(2.0 + 0.4 / 86400), u"1900-01-01"},
       {"first day", date(-657434), u"0100-01-01"},
       {"outside the years 100 to 9999", date(1e7), u""},
+      {"last second of 9999 rounding into 10000", date(2958465.999995), u""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.value.toText(), c.expected) << c.what;
 }
