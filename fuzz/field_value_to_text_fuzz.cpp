@@ -309,7 +309,10 @@ void checkKind(const Storage& s, const FieldValue& value) {
     case VT_DATE: {
       const double d = scalarAs<double>(s);
       FUZZ_CHECK(n == roundedOrZero(d));
-      if (d >= -657434.0 && d < 2958466.0) {
+      // The last half second of 9999-12-31 rounds into the year 10000.
+      const bool roundsPast9999 =
+          d >= 2958465.0 && std::llround((d - 2958465.0) * 86400.0) >= 86400;
+      if (d >= -657434.0 && d < 2958466.0 && !roundsPast9999) {
         checkDateText(d, ascii);
       } else {
         FUZZ_CHECK(t.empty());  // outside the years 100 to 9999
