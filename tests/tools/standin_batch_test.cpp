@@ -27,8 +27,14 @@ class Sink : public ReplySink {
     bytes.insert(bytes.end(), tokens.begin(), tokens.end());
   }
   bool attentionArrived() override { return attention; }
+  bool pause(int ms) override {
+    pauses.push_back(ms);
+    return attentionDuringPause;
+  }
   Bytes bytes;
   bool attention = false;
+  std::vector<int> pauses;
+  bool attentionDuringPause = false;
 };
 
 struct BatchCase {
@@ -76,6 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BatchCase{"CleanupShrinksTheLogToItsActivePartAndEndsFull",
                   "",
+                  kCleanupBatch,
+                  BatchOutcome::End::kCompleted,
+                  8,
+                  {},
+                  "FULL",
+                  300,
+                  300,
+                  4000},
+        BatchCase{"StatementDelayWithoutAttentionOnlyStalls",
+                  "fault statement-delay \"SHRINKFILE\" 5\n",
                   kCleanupBatch,
                   BatchOutcome::End::kCompleted,
                   8,
@@ -251,6 +267,19 @@ TEST_F(StandinBatchReply, AttentionBeforeAStatementEndsTheReplyWithAnAcknowledge
   EXPECT_EQ(out.statementsRun, 0);
   EXPECT_EQ(sink.bytes, (Bytes{tds::kDone, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(catalog.snapshot("Maroveldb")->recovery, Recovery::kFull);
+}
+
+// A slow shrink: the batch stalls before the matching statement, and a client that gives
+// up (query timeout) cancels it there, after the switch to SIMPLE.
+TEST_F(StandinBatchReply, AStatementDelayStallsThereAndAttentionDuringItStopsTheBatch) {
+  scenario = *parseScenario(std::string(kScenario) + "fault statement-delay \"shrinkfile\" 45000\n")
+                  .scenario;
+  sink.attentionDuringPause = true;
+  BatchOutcome out = run(kCleanupBatch);
+  EXPECT_EQ(out.end, BatchOutcome::End::kAttention);
+  EXPECT_EQ(out.statementsRun, 4);
+  EXPECT_EQ(sink.pauses, std::vector<int>{45000});
+  EXPECT_EQ(catalog.snapshot("Maroveldb")->recovery, Recovery::kSimple);
 }
 
 TEST(StandinStatementSplitting, SemicolonsInsideQuotesNamesAndCommentsDoNotSplit) {

@@ -37,7 +37,11 @@ BatchOutcome runBatch(Engine& engine, ExecContext& ctx, std::string_view text, c
     return out;
   }
   for (std::size_t i = 0; i < statements.size(); ++i) {
-    if (sink.attentionArrived()) {
+    bool attention = sink.attentionArrived();
+    for (const StatementDelay& d : faults.statementDelays) {
+      if (!attention && containsNoCase(statements[i], d.match)) attention = sink.pause(d.ms);
+    }
+    if (attention) {
       tds::TokenWriter w;
       w.done(tds::kDoneAttention, tds::kCmdNone, 0);
       sink.send(w.take());

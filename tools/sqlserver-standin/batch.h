@@ -18,6 +18,8 @@ class ReplySink {
   virtual void send(const Bytes& tokens) = 0;
   // Asked before each statement: true when the client has sent ATTENTION.
   virtual bool attentionArrived() = 0;
+  // Waits up to `ms` (a statement-delay fault); true as soon as ATTENTION arrives.
+  virtual bool pause(int ms) = 0;
 };
 
 struct BatchOutcome {

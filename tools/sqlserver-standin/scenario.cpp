@@ -123,6 +123,11 @@ void parseFault(Faults& faults, const std::vector<std::string>& words) {
     faults.loginDelayMs = static_cast<int>(number(a.next("milliseconds"), 0, 3600000));
   } else if (kind == "batch-delay") {
     faults.batchDelayMs = static_cast<int>(number(a.next("milliseconds"), 0, 3600000));
+  } else if (kind == "statement-delay") {
+    StatementDelay d;
+    d.match = a.next("text to match");
+    d.ms = static_cast<int>(number(a.next("milliseconds"), 0, 3600000));
+    faults.statementDelays.push_back(std::move(d));
   } else if (kind == "no-answer") {
     faults.noAnswer = true;
   } else if (kind == "statement-error") {

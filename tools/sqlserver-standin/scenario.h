@@ -20,12 +20,20 @@ struct StatementFault {
   std::string message;
 };
 
+// Stalls before each statement whose text contains `match` (ASCII case ignored), as a
+// long-running statement does; an ATTENTION cuts the stall short.
+struct StatementDelay {
+  std::string match;
+  int ms = 0;
+};
+
 struct Faults {
   std::optional<int> refuseLoginsAfter;  // successful logins allowed before refusing
   int loginDelayMs = 0;
   int batchDelayMs = 0;
   bool noAnswer = false;  // accept connections, read, never reply
   std::vector<StatementFault> statementErrors;
+  std::vector<StatementDelay> statementDelays;
   std::vector<std::string> disconnectOn;  // drop the connection mid-reply at such a statement
   bool availabilityGroup = false;         // ALTER DATABASE ... SET RECOVERY fails with 1468
 };

@@ -277,19 +277,22 @@ namespace {
 // Streams a batch reply through the framer as statements finish.
 class SocketSink : public ReplySink {
  public:
-  SocketSink(tds::MessageFramer& framer, SocketIo& io, std::function<bool()> attention)
-      : framer_(framer), io_(io), attention_(std::move(attention)) {}
+  SocketSink(tds::MessageFramer& framer, SocketIo& io, std::function<bool()> attention,
+             std::function<bool(int)> pause)
+      : framer_(framer), io_(io), attention_(std::move(attention)), pause_(std::move(pause)) {}
   void send(const Bytes& tokens) override {
     framer_.append(tokens);
     if (ok_) ok_ = io_.writeAll(framer_.takeReady());
   }
   bool attentionArrived() override { return attention_(); }
+  bool pause(int ms) override { return pause_(ms); }
   bool ok() const { return ok_; }
 
  private:
   tds::MessageFramer& framer_;
   SocketIo& io_;
   std::function<bool()> attention_;
+  std::function<bool(int)> pause_;
   bool ok_ = true;
 };
 
@@ -314,10 +317,13 @@ bool Session::handleBatch(const tds::Message& msg) {
   bool delayed = faults.batchDelayMs > 0;
   bool attentionDuringDelay = delayed && pauseWatchingAttention(faults.batchDelayMs);
   if (peerGone_ || server_.stopping) return false;
-  SocketSink sink(framer, io_, [&] {
-    if (attentionDuringDelay) return true;
-    return takeAttentionIfPending();
-  });
+  SocketSink sink(
+      framer, io_,
+      [&] {
+        if (attentionDuringDelay) return true;
+        return takeAttentionIfPending();
+      },
+      [&](int ms) { return pauseWatchingAttention(ms); });
   outcome = runBatch(engine_, ctx_, text, faults, sink);
 
   if (outcome.end == BatchOutcome::End::kAttention) {
