@@ -33,16 +33,19 @@ bool startsWithSelect(const Text& statement) {
 
 const ClassInfo rg_ShuJuKu_ODBCJiLuJi::kClassInfo{"rg_ShuJuKu_ODBCJiLuJi", &ObjectBase::kClassInfo};
 
-rg_ShuJuKu_ODBCJiLuJi::rg_ShuJuKu_ODBCJiLuJi() {
-  // A failed creation leaves `recordset` empty: every later call then answers 0.
-  automation::createObject(u"ADODB.recordset", recordset);
-}
+rg_ShuJuKu_ODBCJiLuJi::rg_ShuJuKu_ODBCJiLuJi() { takeFreshRecordset(); }
 
 rg_ShuJuKu_ODBCJiLuJi::~rg_ShuJuKu_ODBCJiLuJi() {
   markBeingDestroyed();
   selfLink.close();
   // Then `recordset` and `connection` are released, never closed: a query
   // still open is simply let go.
+}
+
+void rg_ShuJuKu_ODBCJiLuJi::takeFreshRecordset() {
+  recordset.clear();
+  // A failed creation leaves `recordset` empty: every later call then answers 0.
+  automation::createObject(u"ADODB.recordset", recordset);
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
@@ -109,7 +112,12 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::execute(const Text& statement, rg_ShuJuKu_ODBCShu
     return 0;
   }
   if (openStatement(statement) == 0) return 0;
-  return stepThroughResults();
+  const int32_t stepped = stepThroughResults();
+  // ADO: once NextRecordset has been called on a Recordset, an Open that sets
+  // its ActiveConnection again fails, so the next statement would fail. Let
+  // go of it (with whatever results it could not step past) for a fresh one.
+  takeFreshRecordset();
+  return stepped;
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::close() {

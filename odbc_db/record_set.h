@@ -1,6 +1,7 @@
 #pragma once
 // rg_ShuJuKu_ODBCJiLuJi: runs statements on connections borrowed from a
-// connection's pool, through one ADO Recordset of its own.
+// connection's pool, through one ADO Recordset of its own (a fresh one after
+// each execute that stepped through a batch's results).
 #include <cstdint>
 
 #include "odbc_db/automation/com_ref.h"
@@ -45,6 +46,7 @@ class rg_ShuJuKu_ODBCJiLuJi : public ObjectBase {
   void save(ByteStream& out) const override;
 
  private:
+  void takeFreshRecordset();
   int32_t borrow(rg_ShuJuKu_ODBCShuJuKu* db);
   int32_t openStatement(const Text& statement);
   int32_t stepThroughResults();

@@ -230,10 +230,15 @@ class FakeRecordset final : public FakeObject {
       case kOpen: {
         record(u"Open", flags, args);
         if (open_ || args.empty()) return kAdoError;  // 3705: not allowed while open
+        // Open sets ActiveConnection, which fails on this Recordset once
+        // NextRecordset has handed out a separate one.
+        if (steppedPast_) return kAdoError;
         const Text statement = textOf(args[0]);
         if (ado_.statementFails(statement)) return kAdoError;
+        ado_.opened.push_back(statement);
         active_ = true;
-        pending_ = ado_.nextSteps;
+        scripted_ = ado_.stepsApplyTo(statement);
+        pending_ = scripted_ ? ado_.nextSteps : std::vector<Step>();
         open_ = returnsRows(statement);  // a statement without rows leaves it closed
         rows_ = open_ ? ado_.rows : std::vector<Row>();
         columns_.clear();
@@ -282,9 +287,10 @@ class FakeRecordset final : public FakeObject {
   HRESULT nextRecordset(WORD flags, std::span<const VARIANT* const> args, VARIANT* result) {
     record(u"NextRecordset", flags, args);
     if (!active_) return kAdoError;
+    steppedPast_ = true;
     open_ = false;
     if (pending_.empty()) {
-      if (ado_.failForever) return kAdoError;
+      if (scripted_ && ado_.failForever) return kAdoError;
       active_ = false;
       if (result != nullptr) {
         result->vt = VT_DISPATCH;  // Nothing
@@ -295,16 +301,27 @@ class FakeRecordset final : public FakeObject {
     const Step step = pending_.front();
     pending_.erase(pending_.begin());
     if (step == Step::failure) return kAdoError;
+    // The next result, a statement without rows, in a Recordset of its own
+    // that carries the rest of the batch.
+    auto* next = new FakeRecordset(ado_, "Recordset", ado_.recordsetCount());
+    ado_.addRecordset(ComRef(next, true));
+    next->active_ = true;
+    next->scripted_ = scripted_;
+    next->pending_ = std::move(pending_);
+    pending_.clear();
+    active_ = false;
     if (result != nullptr) {
-      AddRef();  // the next result comes in this same object, as ADO does
+      next->AddRef();
       result->vt = VT_DISPATCH;
-      result->pdispVal = this;
+      result->pdispVal = next;
     }
     return S_OK;
   }
 
   bool open_ = false;
-  bool active_ = false;  // results of the last Open not stepped through yet
+  bool active_ = false;       // results of the last Open not stepped through yet
+  bool steppedPast_ = false;  // NextRecordset was called on this object
+  bool scripted_ = false;     // the last Open's statement follows nextSteps
   std::vector<Row> rows_;
   std::vector<Text> columns_;
   int position_ = 0;  // -1: BOF, rows_.size(): EOF

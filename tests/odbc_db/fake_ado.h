@@ -5,7 +5,10 @@
 // of them is logged, so tests count and inspect calls instead of guessing.
 // The Recordset follows ADO's state rules (Open on an open Recordset fails,
 // Close on a closed one fails, MovePrevious from the first row goes to BOF, a
-// field read at BOF/EOF fails, ...).
+// field read at BOF/EOF fails, ...). NextRecordset hands out each further
+// result in a separate Recordset, and, as ADO documents for separate objects,
+// an Open (which sets ActiveConnection) on a Recordset on which NextRecordset
+// was called fails.
 #include <functional>
 #include <string>
 #include <utility>
@@ -34,8 +37,9 @@ struct Call {
 
 using Row = std::vector<std::pair<Text, FieldValue>>;
 
-// What NextRecordset answers, step by step; after the list, Nothing (or, with
-// failForever, a failure on every further call).
+// What NextRecordset answers, step by step: a result (in a new Recordset) or
+// a failure (the same Recordset may be asked again); after the list, Nothing
+// (or, with failForever, a failure on every further call).
 enum class Step { result, failure };
 
 class FakeAdo {
@@ -57,11 +61,16 @@ class FakeAdo {
   std::vector<Row> rows;
   std::vector<Step> nextSteps;
   bool failForever = false;
+  // The statements that nextSteps and failForever script; the others are read
+  // to their end at once.
+  std::function<bool(const Text&)> stepsApplyTo = [](const Text&) { return true; };
   // Fields.Item hands out one Field object per name (as some providers do).
   bool sameFieldObject = false;
 
   // --- Observations ---
   std::vector<Call> calls;
+  // Statements whose Recordset.Open succeeded, in order.
+  std::vector<Text> opened;
   int count(const std::string& kind, const std::string& member) const;
   std::vector<const Call*> callsTo(const std::string& kind, const std::string& member) const;
   // Every Connection and Recordset made, in creation order (the fake's own references).
@@ -76,6 +85,9 @@ class FakeAdo {
 
   // Used by the fake objects.
   void log(Call call) { calls.push_back(std::move(call)); }
+  // A Recordset made by NextRecordset, kept and numbered with the others.
+  ComRef& addRecordset(ComRef recordset) { return recordsets_.emplace_back(std::move(recordset)); }
+  int recordsetCount() const { return static_cast<int>(recordsets_.size()); }
   int& liveFieldObjectsCounter() { return liveFieldObjects_; }
 
  private:

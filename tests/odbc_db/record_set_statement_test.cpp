@@ -259,6 +259,9 @@ TEST_P(BatchResults, ExecuteStepsThroughEveryResult) {
   EXPECT_EQ(rs.mode(), 2);
   EXPECT_EQ(ado.count("Recordset", "Open"), 1);
   EXPECT_EQ(ado.count("Recordset", "NextRecordset"), c.nextCalls);
+  // Whatever the stepping met, the next statement can open.
+  ado.statementFails = [](const Text&) { return false; };
+  EXPECT_EQ(rs.query(u"select 1", &db), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
