@@ -1,5 +1,5 @@
 // cleanLog: the fixed batch (simple recovery, shrink the log, full recovery),
-// its outcome and the sizes afterwards.
+// its outcome, full recovery again after a failure, and the sizes afterwards.
 #include "workflow/log_cleanup_workflow.h"
 #include "workflow/workflow_texts.h"
 
@@ -25,5 +25,16 @@ void LogCleanupWorkflow::cleanLog() {
     window_.appendLine(Text(kCleanupReason4));
   }
   database_.close();
+  if (executed != 1) restoreFullRecovery();
   reportSizesAfterCleanup();
+}
+
+// A failed batch may have stopped after its switch to SIMPLE (connection lost
+// in the shrink, command timeout, an error that ends the batch), which would
+// break the log-backup chain for good. One attempt, on the next pooled
+// connection (the batch's went back to the pool's tail); its answer changes
+// nothing the operator sees.
+void LogCleanupWorkflow::restoreFullRecovery() {
+  database_.execute(Text(kRestoreFullRecovery));
+  database_.close();
 }

@@ -32,6 +32,7 @@ class LogCleanupWorkflow {
   void cleanLog();
 
  private:
+  void restoreFullRecovery();
   void readAddressFrom(const Text& configPath);
   enum class ReportKind { initial, afterCleanup };
   void report(ReportKind kind);

@@ -42,6 +42,10 @@ inline constexpr std::u16string_view kCleanupBatch =
     u"MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
     u"TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH NO_WAIT;ALTER "
     u"DATABASE MarovelDB SET RECOVERY FULL;";
+// Sent once after a failed batch, which may have stopped between its switch to
+// SIMPLE and its switch back.
+inline constexpr std::u16string_view kRestoreFullRecovery =
+    u"ALTER DATABASE MarovelDB SET RECOVERY FULL;";
 inline constexpr std::u16string_view kCleanupDone = u"已执行清理，下面是执行后结果：";
 // Inside the 51-hyphen failure block, followed by the likely reasons.
 inline constexpr std::u16string_view kCleanupFailed = u"查询执行失败，原因未知！";

@@ -1,10 +1,12 @@
 // One fault at a time between the tool and its database: for each, the exact
 // lines in the list, the connections the stand-in still holds, and the state
 // the database is left in. Whatever the fault, the tool may report a done
-// cleanup only when the database is back in full recovery.
+// cleanup only when the database is back in full recovery, and a failed
+// batch is followed by one attempt to put it back in full recovery.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,12 @@ constexpr long long kLogUntouched = 131072;
 constexpr long long kLogShrunk = 1408;
 constexpr long long kLogShrunkInFullRecovery = 130000;  // nothing truncated: used pages stay
 
-enum class Setup { kNone, kWrongPassword, kNothingListens };
+enum class Setup { kNone, kWrongPassword, kNothingListens, kShortCommandTimeout };
+
+// A stalled statement is cancelled after this many seconds (the tool's own is 30).
+constexpr int kShortCommandTimeoutSeconds = 2;
+// What the tool sends after a failed batch.
+const std::string kRestoreFull = "ALTER DATABASE MarovelDB SET RECOVERY FULL;";
 
 struct FaultRow {
   const char* name;
@@ -42,6 +49,7 @@ struct FaultRow {
   const char* lastLogin;   // the last login's outcome; "" when no login reached the server
   const char* batchEnd;    // how the cleanup batch ended; "" when none was sent
   const char* firstError;  // the batch's first error number; "" for none
+  int restores;            // statements that restore full recovery, as the server saw them
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -67,51 +75,60 @@ const std::vector<FaultRow> kRows = {
     {"NoFault", standardScenario(), Setup::kNone, {100, 0}, {100, 100},
      concat({cleanupDoneLine()},
             afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")),
-     "FULL", kLogShrunk, "ok", "completed", ""},
+     "FULL", kLogShrunk, "ok", "completed", "", 0},
 
     // Connecting fails: one login at most, nothing held, nothing sent.
     {"WrongPassword", standardScenario(), Setup::kWrongPassword, {1}, {0},
-     connectFailureBlock(), "FULL", kLogUntouched, "wrong-password", "", ""},
+     connectFailureBlock(), "FULL", kLogUntouched, "wrong-password", "", "", 0},
     {"UnknownDatabase", "database Parkingdb recovery FULL\nfile Parkingdb data size 1280\n"
                         "file Parkingdb_log log size 131072\n", Setup::kNone, {1}, {0},
-     connectFailureBlock(), "", 0, "unknown-database", "", ""},
+     connectFailureBlock(), "", 0, "unknown-database", "", "", 0},
     {"ClosedPort", standardScenario(), Setup::kNothingListens, {0}, {0},
-     connectFailureBlock(), "FULL", kLogUntouched, "", "", ""},
+     connectFailureBlock(), "FULL", kLogUntouched, "", "", "", 0},
     // Accepts and never answers: the login timeout ends the attempt.
     {"SilentServer", standardScenario("fault no-answer\n"), Setup::kNone, {0}, {0},
-     connectFailureBlock(), "FULL", kLogUntouched, "", "", ""},
+     connectFailureBlock(), "FULL", kLogUntouched, "", "", "", 0},
     // The 41st login is refused: connect stops there and keeps the 40; the
     // next press closes those 40 before it tries again (and is refused).
     {"LoginsRefusedAfter40", standardScenario("fault refuse-logins-after 40\n"), Setup::kNone,
      {41, 1}, {40, 0}, concat(connectFailureBlock(), connectFailureBlock()),
-     "FULL", kLogUntouched, "connection-limit", "", ""},
+     "FULL", kLogUntouched, "connection-limit", "", "", 0},
 
     // A statement of the cleanup batch fails.
     {"FirstStatementFailsAndStopsTheBatch", statementFault("USE [MarovelDB]", "911 16 abort"),
      Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
-     "FULL", kLogUntouched, "ok", "aborted", "911"},
+     "FULL", kLogUntouched, "ok", "aborted", "911", 1},
     {"ShrinkFailsAndTheBatchGoesOn", statementFault("SHRINKFILE", "8985 16"),
      Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
-     "FULL", kLogUntouched, "ok", "completed", "8985"},
-    // Class 17 stops the batch between SIMPLE and FULL.
+     "FULL", kLogUntouched, "ok", "completed", "8985", 1},
+    // Class 17 stops the batch between SIMPLE and FULL; the restore mends it.
     {"ShrinkFailsAndStopsTheBatch", statementFault("SHRINKFILE", "9002 17"),
      Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
-     "SIMPLE", kLogUntouched, "ok", "aborted", "9002"},
-    // Both last statements switch back to FULL; both fail.
+     "FULL", kLogUntouched, "ok", "aborted", "9002", 1},
+    // The server refuses FULL itself: both last statements fail, and so does
+    // the one restore; the database stays in SIMPLE.
     {"SwitchBackToFullFails", statementFault("RECOVERY FULL", "50000 16"),
      Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"11MB"),
-     "SIMPLE", kLogShrunk, "ok", "completed", "50000"},
+     "SIMPLE", kLogShrunk, "ok", "completed", "50000", 1},
 
     // The server goes away at the shrink, after the switch to SIMPLE: the
-    // reply breaks off and that one connection is gone.
+    // reply breaks off and that one connection is gone; the restore goes out
+    // on another.
     {"ConnectionDroppedMidReply", standardScenario("fault disconnect \"SHRINKFILE\"\n"),
      Setup::kNone, {100, 0}, {100, 99}, cleanupFailedThenReport(u"1GB"),
-     "SIMPLE", kLogUntouched, "ok", "disconnect", ""},
-    // A database in an availability group refuses every ALTER DATABASE; the
-    // shrink runs in full recovery and only cuts the file to its used pages.
+     "FULL", kLogUntouched, "ok", "disconnect", "", 1},
+    // The shrink outlasts the command timeout: the client cancels the batch
+    // (ATTENTION) after the switch to SIMPLE; the connection stays usable.
+    {"ShrinkOutlastsTheCommandTimeout",
+     standardScenario("fault statement-delay \"SHRINKFILE\" 30000\n"),
+     Setup::kShortCommandTimeout, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
+     "FULL", kLogUntouched, "ok", "attention", "", 1},
+    // A database in an availability group refuses every ALTER DATABASE, the
+    // restore too; the shrink runs in full recovery and only cuts the file to
+    // its used pages.
     {"AlterDatabaseRefused1468", standardScenario("fault availability-group\n"),
      Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1015MB"),
-     "FULL", kLogShrunkInFullRecovery, "ok", "completed", "1468"},
+     "FULL", kLogShrunkInFullRecovery, "ok", "completed", "1468", 1},
 };
 // clang-format on
 
@@ -124,6 +141,7 @@ TEST_P(FaultMatrix, ListStateAndConnectionsAfterTheFault) {
   tool.writeWebConfig(u'T', tool.standin().address());
   if (row.setup == Setup::kWrongPassword) tool.settings().databasePassword = u"not-the-password";
   if (row.setup == Setup::kNothingListens) tool.standin().stop();
+  if (row.setup == Setup::kShortCommandTimeout) tool.setCommandTimeout(kShortCommandTimeoutSeconds);
   ASSERT_TRUE(tool.openWindow());
   testsupport::Standin& db = tool.standin();
 
@@ -160,7 +178,14 @@ TEST_P(FaultMatrix, ListStateAndConnectionsAfterTheFault) {
     return jsonField(b, "text").find("SHRINKFILE") != std::string::npos;
   });
   ASSERT_EQ(cleanup != batches.end(), *row.batchEnd != '\0');
+  std::vector<std::string> restores;
+  std::copy_if(batches.begin(), batches.end(), std::back_inserter(restores),
+               [](const std::string& b) { return jsonField(b, "text") == kRestoreFull; });
+  EXPECT_EQ(static_cast<int>(restores.size()), row.restores);
   if (cleanup == batches.end()) return;
+  // Never on the batch's own connection, which may be the one that died.
+  for (const std::string& r : restores)
+    EXPECT_NE(jsonField(r, "conn"), jsonField(*cleanup, "conn"));
   const std::vector<std::string> states = db.eventsOf("state");
   const auto index = static_cast<std::size_t>(cleanup - batches.begin()) + 1;
   ASSERT_LT(index, states.size());

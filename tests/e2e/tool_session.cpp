@@ -23,6 +23,7 @@ ToolSession::ToolSession() {
   std::string pattern = (std::filesystem::temp_directory_path() / "klt-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
   odbcmodel::setDefaultConnectionTimeout(kLoginTimeoutSeconds);
+  odbcmodel::setDefaultCommandTimeout(kCommandTimeoutSeconds);
 }
 
 ToolSession::~ToolSession() {
@@ -49,6 +50,8 @@ void ToolSession::writeWebConfig(char16_t drive, const std::string& serverAddres
       << serverAddress << "\" />\r\n  </appSettings>\r\n</configuration>\r\n";
   settings_.driveFolders[drive] = driveFolder;
 }
+
+void ToolSession::setCommandTimeout(int seconds) { odbcmodel::setDefaultCommandTimeout(seconds); }
 
 bool ToolSession::openWindow() {
   window_ = std::make_unique<rg_my_main_window>(settings_);

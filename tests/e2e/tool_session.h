@@ -22,6 +22,8 @@ std::string standardScenario(const std::string& extra = "");
 
 // The login timeout of every session, in seconds: a silent server fails within it.
 inline constexpr int kLoginTimeoutSeconds = 2;
+// The command timeout of every session unless a case shortens it: ADO's 30 s.
+inline constexpr int kCommandTimeoutSeconds = 30;
 
 class ToolSession {
  public:
@@ -38,6 +40,8 @@ class ToolSession {
   // of this session) and maps the drive in the settings.
   void writeWebConfig(char16_t drive, const std::string& serverAddress);
   Settings& settings() { return settings_; }
+  // For the connections the next connect opens: a stalled statement is cancelled after it.
+  void setCommandTimeout(int seconds);
 
   // Creates the window with the settings as they are now.
   bool openWindow();

@@ -42,60 +42,71 @@ struct Fixture {
   LogCleanupWorkflow workflow{window, database, files, serverAddress, password};
 };
 
-TEST(CleanLog, SuccessShowsOneLineThenTheAfterReport) {
+const Text kBatch =
+    u"USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER DATABASE "
+    u"MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
+    u"TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH NO_WAIT;ALTER "
+    u"DATABASE MarovelDB SET RECOVERY FULL;";
+const Text kRestore = u"ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+const Text kReportQuery = u"select * from [Maroveldb].[dbo].[sysfiles]";
+
+std::vector<Text> failureThenReport() {
+  std::vector<Text> lines{kRule51,
+                          u"查询执行失败，原因未知！",
+                          kRule51,
+                          u"大致原因如下：",
+                          u"多次执行，数据库日志已经小于50M",
+                          u"某些项目只能清理到2G左右，不能再清理",
+                          u"大部分项目可以清理到11M",
+                          u"数据量大的可能不同"};
+  for (const Text& line : afterReport()) lines.push_back(line);
+  return lines;
+}
+
+TEST(CleanLog, SuccessShowsOneLineThenTheAfterReportAndSendsNothingElse) {
   Fixture f;
   f.workflow.cleanLog();
 
   std::vector<Text> expected{u"已执行清理，下面是执行后结果："};
   for (const Text& line : afterReport()) expected.push_back(line);
   EXPECT_EQ(f.window.lines, expected);
-  EXPECT_EQ(f.database.statements,
-            (std::vector<Text>{
-                u"USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER "
-                u"DATABASE MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE "
-                u"(N'MarovelDB_log' , 11, TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB "
-                u"SET RECOVERY FULL WITH NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;",
-                u"select * from [Maroveldb].[dbo].[sysfiles]"}));
+  EXPECT_EQ(f.database.statements, (std::vector<Text>{kBatch, kReportQuery}));
   EXPECT_EQ(f.database.calls, (std::vector<std::string>{"execute", "close", "close", "query",
                                                         "moveFirst", "moveNext", "close"}));
   EXPECT_FALSE(f.window.initVisible);
   EXPECT_TRUE(f.window.cleanVisible);
 }
 
-TEST(CleanLog, FailureShowsTheEightLineBlockThenTheAfterReport) {
-  Fixture f;
-  f.database.executeWorks = false;
-  f.workflow.cleanLog();
+// After a failed batch the database is put back in full recovery once, before
+// the after-report; whether that works changes no line.
+TEST(CleanLog, FailureShowsTheSixteenLinesAndRestoresFullRecoveryOnce) {
+  for (const bool restoreWorks : {true, false}) {
+    SCOPED_TRACE(restoreWorks ? "restore works" : "restore fails");
+    Fixture f;
+    f.database.executes = [&](const Text& s) { return restoreWorks && s == kRestore; };
+    f.workflow.cleanLog();
 
-  std::vector<Text> expected{kRule51,
-                             u"查询执行失败，原因未知！",
-                             kRule51,
-                             u"大致原因如下：",
-                             u"多次执行，数据库日志已经小于50M",
-                             u"某些项目只能清理到2G左右，不能再清理",
-                             u"大部分项目可以清理到11M",
-                             u"数据量大的可能不同"};
-  for (const Text& line : afterReport()) expected.push_back(line);
-  EXPECT_EQ(f.window.lines, expected);
-  EXPECT_EQ(f.window.lines.size(), 16u);
-  EXPECT_TRUE(f.window.cleanVisible) << "the cleanup stays usable after a failure";
+    EXPECT_EQ(f.window.lines, failureThenReport());
+    EXPECT_EQ(f.database.statements, (std::vector<Text>{kBatch, kRestore, kReportQuery}));
+    EXPECT_EQ(f.database.calls,
+              (std::vector<std::string>{"execute", "close", "execute", "close", "query",
+                                        "moveFirst", "moveNext", "close"}));
+    EXPECT_TRUE(f.window.cleanVisible) << "the cleanup stays usable after a failure";
+  }
 }
 
 TEST(CleanLog, ASecondCleanupRunsItsBatchAgain) {
   Fixture f;
+  f.database.executes = [](const Text& s) { return s != kBatch; };
   f.workflow.cleanLog();
+  ASSERT_EQ(f.window.lines, failureThenReport());
+  f.database.executes = [](const Text&) { return true; };
   f.workflow.cleanLog();
 
   ASSERT_EQ(f.window.lines.size(), 9u);
   EXPECT_EQ(f.window.lines[0], Text(u"已执行清理，下面是执行后结果："));
-  EXPECT_EQ(
-      std::count(
-          f.database.statements.begin(), f.database.statements.end(),
-          Text(u"USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER "
-               u"DATABASE MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE "
-               u"(N'MarovelDB_log' , 11, TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB "
-               u"SET RECOVERY FULL WITH NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;")),
-      2);
+  EXPECT_EQ(std::count(f.database.statements.begin(), f.database.statements.end(), kBatch), 2);
+  EXPECT_EQ(std::count(f.database.statements.begin(), f.database.statements.end(), kRestore), 1);
 }
 
 TEST(CleanLog, AfterTheInitialReportTheBatchCanRun) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the three things the workflow talks to: the window, the database
 // and the configuration files.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ class FakeDatabase final : public DatabaseOperations {
   int32_t execute(const Text& statement) override {
     calls.push_back("execute");
     statements.push_back(statement);
-    if (open || !executeWorks) return 0;
+    if (open || !executes(statement)) return 0;
     open = true;
     return 1;
   }
@@ -86,7 +87,7 @@ class FakeDatabase final : public DatabaseOperations {
 
   int32_t connectResult = 1;
   bool queryWorks = true;
-  bool executeWorks = true;
+  std::function<bool(const Text& statement)> executes = [](const Text&) { return true; };
   std::vector<FileRow> rows{{u"MarovelDB", 1280}, {u"MarovelDB_log", 130}};
 
   std::vector<std::string> calls;

@@ -1,0 +1,149 @@
+// The cleanup on the ado path: the workflow over the real connection pool and
+// record set, with the scripted ADO behind them. ADO hands out a batch's
+// further results in separate Recordsets, and after NextRecordset an Open on
+// the original Recordset fails; the after-report, the restore of full
+// recovery and a second cleanup must not run into that.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "odbc_db/connection.h"
+#include "odbc_db/record_set.h"
+#include "tests/odbc_db/fake_ado.h"
+#include "workflow/log_cleanup_workflow.h"
+#include "workflow/odbc_database.h"
+#include "workflow/workflow_texts.h"
+#include "workflow_fakes.h"
+
+namespace workflow_test {
+namespace {
+
+using fakeado::FakeAdo;
+using fakeado::Step;
+using namespace workflow_texts;
+
+std::vector<Text> afterReport() {
+  const Text rule(kReportRuleLength, u'-');
+  return {rule, u"数据库： MarovelDB",  u"", u"数据库大小: 10MB",
+          rule, u"日志：MarovelDB_log", u"", u" 日志大小: 1MB"};
+}
+
+std::vector<Text> doneThenReport() {
+  std::vector<Text> lines{Text(kCleanupDone)};
+  for (const Text& line : afterReport()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<Text> failedThenReport() {
+  const Text rule(kCleanupRuleLength, u'-');
+  std::vector<Text> lines{rule,
+                          Text(kCleanupFailed),
+                          rule,
+                          Text(kCleanupReasons),
+                          Text(kCleanupReason1),
+                          Text(kCleanupReason2),
+                          Text(kCleanupReason3),
+                          Text(kCleanupReason4)};
+  for (const Text& line : afterReport()) lines.push_back(line);
+  return lines;
+}
+
+// How the cleanup batch goes at the first press.
+struct BatchCase {
+  const char* name;
+  std::vector<Step> steps;
+  bool failForever;  // a step past the failure is impossible (connection lost)
+  bool openFails;
+  bool succeeds;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class CleanupOverAdo : public ::testing::TestWithParam<BatchCase> {
+ protected:
+  void SetUp() override {
+    ado.rows = {{{u"name", FieldValue::text(u"MarovelDB")}, {u"size", FieldValue::int32(1280)}},
+                {{u"name", FieldValue::text(u"MarovelDB_log")}, {u"size", FieldValue::int32(130)}}};
+    workflow.connectAndReport();
+    ASSERT_EQ(window.lines.size(), 10u);
+    ASSERT_EQ(window.lines[3], Text(u"已找到数据库： MarovelDB"));
+  }
+
+  // The connection each Open of `statement` was given, in order.
+  std::vector<int> connectionsOf(const Text& statement) const {
+    std::vector<int> ids;
+    for (const fakeado::Call* open : ado.callsTo("Recordset", "Open")) {
+      if (open->args.size() == 5 && open->args[0].value.toText() == statement) {
+        EXPECT_EQ(open->args[1].type, VT_UNKNOWN);
+        ids.push_back(open->args[1].objectId);
+      }
+    }
+    return ids;
+  }
+  int opened(const Text& statement) const {
+    return static_cast<int>(std::count(ado.opened.begin(), ado.opened.end(), statement));
+  }
+
+  FakeAdo ado;  // first: outlives everything below
+  rg_ShuJuKu_ODBCShuJuKu connection;
+  rg_ShuJuKu_ODBCJiLuJi recordSet;
+  OdbcDatabase database{connection, recordSet};
+  FakeWindow window;
+  FakeFiles files;
+  Text serverAddress = u"10.0.0.7";
+  Text password = u"pw";
+  LogCleanupWorkflow workflow{window, database, files, serverAddress, password};
+};
+
+TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
+  const BatchCase& c = GetParam();
+  const Text batch(kCleanupBatch);
+  const Text restore(kRestoreFullRecovery);
+  const Text report(kReportQuery);
+  ado.stepsApplyTo = [&](const Text& s) { return s == batch; };
+  ado.nextSteps = c.steps;
+  ado.failForever = c.failForever;
+  ado.statementFails = [&](const Text& s) { return c.openFails && s == batch; };
+
+  workflow.cleanLog();
+  EXPECT_EQ(window.lines, c.succeeds ? doneThenReport() : failedThenReport());
+  if (c.succeeds) {
+    EXPECT_TRUE(connectionsOf(restore).empty()) << "nothing extra after a successful batch";
+  } else {
+    // Sent once, and it ran (its Open succeeded) on another connection than the batch's.
+    const std::vector<int> on = connectionsOf(restore);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(opened(restore), 1);
+    EXPECT_NE(on[0], connectionsOf(batch).at(0));
+  }
+  EXPECT_EQ(opened(report), 2);
+
+  // The second press, with the server well again.
+  ado.nextSteps.clear();
+  ado.failForever = false;
+  ado.statementFails = [](const Text&) { return false; };
+  workflow.cleanLog();
+  EXPECT_EQ(window.lines, doneThenReport());
+  EXPECT_EQ(opened(batch), c.openFails ? 1 : 2);
+  EXPECT_EQ(opened(report), 3);
+  EXPECT_EQ(connectionsOf(restore).size(), c.succeeds ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, CleanupOverAdo,
+    ::testing::Values(BatchCase{"Succeeds", {Step::result, Step::result}, false, false, true},
+                      BatchCase{"AResultFailsAndTheRestIsRead",
+                                {Step::result, Step::failure, Step::result},
+                                false,
+                                false,
+                                false},
+                      // The shrink's connection is gone: no step past the failure works,
+                      // and the statements after it are let go with the Recordset.
+                      BatchCase{"NoStepPastTheFailure", {Step::result}, true, false, false},
+                      BatchCase{"OpenFails", {}, false, true, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace workflow_test
