@@ -8,7 +8,9 @@
 # The mapping and the stand-in are removed again whatever the outcome.
 #   e2e-run.sh STANDIN ODBCSYSINI_DIR TEST.exe [arguments...]
 # The test program gets KLT_E2E_PASSWORD and KLT_E2E_EVENT_LOG (the stand-in's
-# JSON-lines event log, a Linux path).
+# JSON-lines event log, a Linux path). KLT_E2E_FAULT, when set, is one fault
+# line of the stand-in's scenario (e.g. disconnect SHRINKFILE); the test
+# program sees it too.
 set -uo pipefail
 standin=$1
 odbc_dir=$2
@@ -37,6 +39,9 @@ database Maroveldb recovery FULL
 file MarovelDB data size 1280 used 1000
 file MarovelDB_log log size 131072 used 130000 active 1408
 SCENARIO
+if [ -n "${KLT_E2E_FAULT:-}" ]; then
+  printf 'fault %s\n' "$KLT_E2E_FAULT" >>"$work/scenario"
+fi
 
 # A random loopback address; another is tried when this one is taken.
 for _ in 1 2 3 4 5; do

@@ -129,4 +129,31 @@ TEST_F(WindowsEndToEnd, InitialiseFromDriveTThenCleanTheLog) {
       << state;
 }
 
+// Run with the stand-in dropping the connection at the shrink, after the
+// switch to SIMPLE (windows_e2e_dropped_connection_test).
+TEST_F(WindowsEndToEnd, ConnectionDroppedInTheShrinkEndsInFullRecovery) {
+  if (environment(L"KLT_E2E_FAULT") != L"disconnect SHRINKFILE") {
+    GTEST_SKIP() << "needs the stand-in's disconnect fault at SHRINKFILE";
+  }
+  click(103);
+  ASSERT_EQ(lines().size(), 10u);
+  click(104);
+
+  const std::wstring rule(kCleanupRuleLength, L'-');
+  std::vector<std::wstring> expected{rule,
+                                     w(kCleanupFailed),
+                                     rule,
+                                     w(kCleanupReasons),
+                                     w(kCleanupReason1),
+                                     w(kCleanupReason2),
+                                     w(kCleanupReason3),
+                                     w(kCleanupReason4)};
+  // The shrink never ran: the log keeps its size.
+  for (const std::wstring& l : report(false, w(kLogSizeLabel) + L"1GB")) expected.push_back(l);
+  EXPECT_EQ(lines(), expected);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
+  const std::string state = lastState();
+  EXPECT_EQ(recoveryOfMaroveldb(state), "FULL") << state;
+}
+
 }  // namespace
