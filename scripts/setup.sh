@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   # Linux window
-  qt6-base-dev fonts-noto-cjk
+  qt6-base-dev fonts-arphic-uming fonts-noto-cjk
   # database client: unixODBC with the FreeTDS ODBC driver, tsql for tests
   unixodbc unixodbc-dev tdsodbc freetds-bin
   # Windows cross build and Wine

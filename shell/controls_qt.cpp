@@ -1,7 +1,7 @@
 // The controls as Qt widgets. Object names carry the control ids ("101").
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
@@ -14,17 +14,26 @@ using namespace qt_native;
 
 namespace {
 
-// Rows extraLineHeight pixels taller than the font's line as Windows gives it
-// for NSimSun: its character height. The substitute's own line spacing (Noto
-// CJK: about 1.45 em) would leave room for only eight of a report's ten lines.
+// Rows extraLineHeight pixels taller than the font's height (ascent plus
+// descent), as Windows makes them from the text metrics' tmHeight. The font's
+// line spacing may be smaller (AR PL UMing CN's leading is negative) and cut the
+// descenders; the Windows face's pixel size would cut them too. The text sits
+// on the row's bottom, so the extra pixels lie above the ascent: Qt's bold
+// made from a regular face grows the glyphs by a pixel upwards too.
 class LineHeightDelegate final : public QStyledItemDelegate {
  public:
   LineHeightDelegate(int extra, QObject* parent) : QStyledItemDelegate(parent), extra_(extra) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(QFontInfo(option.font).pixelSize() + extra_);
+    size.setHeight(QFontMetrics(option.font).height() + extra_);
     return size;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignLeft | Qt::AlignBottom;
   }
 
  private:

@@ -1,6 +1,7 @@
 // Fonts and colours of the Qt window.
 #include <QApplication>
 #include <QPalette>
+#include <QStringList>
 
 #include "shell/native_qt.h"
 #include "shell/window_texts.h"
@@ -9,8 +10,11 @@ namespace qt_native {
 
 void installFontSubstitutions() {
   const QString song = toQString(window_texts::kListFontFace);
-  if (QFont::substitutes(song).contains(QString::fromLatin1(kSongSubstitute))) return;
-  QFont::insertSubstitution(song, QString::fromLatin1(kSongSubstitute));
+  if (!QFont::substitutes(song).isEmpty()) return;
+  QStringList faces;
+  for (const char* face : kSongSubstitutes) faces << QString::fromLatin1(face);
+  // Qt takes the first of them that is installed.
+  QFont::insertSubstitutions(song, faces);
 }
 
 QFont font(const FontSpec& wanted) {

@@ -31,9 +31,12 @@ inline Text fromQString(const QString& s) {
   return Text(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
 }
 
-// The face that stands for "新宋体" (NSimSun), which Linux lacks: a monospaced
-// CJK face from fonts-noto-cjk, so that the hyphen lines of the list line up.
-inline constexpr const char* kSongSubstitute = "Noto Sans Mono CJK SC";
+// The faces that stand for "新宋体" (NSimSun), which Linux lacks, in order of
+// preference; both are monospaced CJK faces, so the hyphen lines of the list
+// line up. AR PL UMing CN (fonts-arphic-uming) is a Ming face like NSimSun and
+// as compact: ten rows fit in the list. Noto Sans Mono CJK SC (fonts-noto-cjk)
+// is taller, so only eight fit without scrolling.
+inline constexpr const char* kSongSubstitutes[] = {"AR PL UMing CN", "Noto Sans Mono CJK SC"};
 
 // Registers the substitutes of the Windows faces the window asks for. Idempotent.
 void installFontSubstitutions();

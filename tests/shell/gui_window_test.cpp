@@ -3,16 +3,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/main_window.h"
 
@@ -104,19 +108,34 @@ TEST_F(MainWindowGui, EveryControlAtItsPlaceWithItsTextAndFont) {
 }
 
 TEST_F(MainWindowGui, SongFaceIsAMonospacedCjkFace) {
+  // The first installed of the faces that stand for NSimSun.
+  QString expected;
+  for (const char* face : {"AR PL UMing CN", "Noto Sans Mono CJK SC"}) {
+    if (QFontDatabase::hasFamily(QString::fromLatin1(face))) {
+      expected = QString::fromLatin1(face);
+      break;
+    }
+  }
+  ASSERT_FALSE(expected.isEmpty()) << "no CJK face: run scripts/setup.sh";
   for (const int id : {101, 102}) {
     const QFont font = control<QWidget>(id)->font();
     EXPECT_EQ(font.family(), qs(u"新宋体"));
-    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans Mono CJK SC"));
+    EXPECT_EQ(QFontInfo(font).family(), expected) << id;
   }
-  // Every ASCII character as wide as a hyphen and a Chinese one twice as wide,
-  // so that the hyphen lines line up with the text below them.
+  // In the list every ASCII character is as wide as a hyphen, half the
+  // character height as in NSimSun (10 of 20 px), and a Chinese one, drawn by
+  // the face itself, twice as wide: the 44-hyphen line spans about the list's
+  // width and the hyphen lines line up with the text below them.
   const QFontMetrics metrics(list()->font());
   const int hyphen = metrics.horizontalAdvance(QLatin1Char('-'));
-  for (const char c : {' ', 'M', 'i', '0', ':'}) {
+  EXPECT_EQ(2 * hyphen, QFontInfo(list()->font()).pixelSize());
+  for (char c = ' '; c <= '~'; ++c) {
     EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(c)), hyphen) << c;
   }
-  EXPECT_EQ(metrics.horizontalAdvance(QChar(0x6570)), 2 * hyphen);
+  for (const char16_t c : std::u16string_view(u"数据库日志大小：，")) {
+    EXPECT_TRUE(metrics.inFont(QChar(c)));
+    EXPECT_EQ(metrics.horizontalAdvance(QChar(c)), 2 * hyphen);
+  }
 }
 
 TEST_F(MainWindowGui, ListIsBlueBoldBorderlessOnButtonFace) {
@@ -138,26 +157,69 @@ TEST_F(MainWindowGui, ListIsBlueBoldBorderlessOnButtonFace) {
   EXPECT_EQ(title->palette().color(QPalette::Window), buttonFace());
 }
 
-TEST_F(MainWindowGui, LinesAreAppendedInOrderOnePixelTallerThanTheFont) {
+TEST_F(MainWindowGui, LinesAreAppendedInOrderAndNeverScrolledTo) {
   EXPECT_EQ(window_->appendLine(u"first"), 0);
   EXPECT_EQ(window_->appendLine(u""), 1);
   EXPECT_EQ(window_->appendLine(u"third"), 2);
   EXPECT_EQ(lines(), (QStringList{"first", "", "third"}));
-
-  // One pixel more than the character height (NSimSun's line height), so
-  // that a report's ten lines fit without scrolling.
-  const int row = list()->visualItemRect(list()->item(0)).height();
-  EXPECT_EQ(row, QFontInfo(list()->font()).pixelSize() + 1);
-  EXPECT_GE(list()->viewport()->height(), 10 * row);
   EXPECT_EQ(list()->textElideMode(), Qt::ElideNone);
 
-  // Appending never scrolls the list to the new line.
   for (int i = 0; i < 60; ++i) window_->appendLine(u"more");
   QApplication::processEvents();
   EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
 
   window_->clearList();
   EXPECT_EQ(list()->count(), 0);
+}
+
+// Pixels of an image that differ from its background.
+int inkIn(const QImage& image, const QRect& area, QRgb background) {
+  int ink = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixel(x, y) != background) ++ink;
+    }
+  }
+  return ink;
+}
+
+// Rows are one pixel taller than the font (ascent plus descent, Windows'
+// tmHeight), so no glyph is cut, and the ten lines of a report fit.
+TEST_F(MainWindowGui, TenRowsFitAndNoGlyphIsCut) {
+  const char16_t* const probes[] = {
+      u"日志：MarovelDB_log",             // descenders
+      u"已执行清理，下面是执行后结果：",  // the tallest CJK strokes
+      u"(gjpqy_|[]{})",
+  };
+  for (const char16_t* probe : probes) window_->appendLine(probe);
+  control<QWidget>(105)->setFocus();  // no focus frame on a line
+  QApplication::processEvents();
+
+  const QFontMetrics metrics(list()->font());
+  const int row = list()->visualItemRect(list()->item(0)).height();
+  EXPECT_EQ(row, metrics.ascent() + metrics.descent() + 1);
+  EXPECT_GE(list()->viewport()->height(), 10 * row)
+      << QFontInfo(list()->font()).family().toStdString()
+      << " is too tall for ten lines; install fonts-arphic-uming (scripts/setup.sh)";
+
+  // Each line shows exactly the ink of its text drawn with nothing around it.
+  const QImage shown = list()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb base = list()->palette().color(QPalette::Base).rgb();
+  for (int i = 0; i < list()->count(); ++i) {
+    const QString text = list()->item(i)->text();
+    SCOPED_TRACE(text.toStdString());
+    QImage alone(2 * metrics.horizontalAdvance(text), 4 * metrics.height(), QImage::Format_RGB32);
+    alone.fill(base);
+    {
+      QPainter painter(&alone);
+      painter.setFont(list()->font());
+      painter.setPen(list()->palette().color(QPalette::Text));
+      painter.drawText(metrics.height(), 2 * metrics.height(), text);
+    }
+    const int whole = inkIn(alone, alone.rect(), base);
+    EXPECT_GT(whole, 0);
+    EXPECT_EQ(inkIn(shown, list()->visualItemRect(list()->item(i)), base), whole);
+  }
 }
 
 TEST_F(MainWindowGui, StartsWithOnlyTheInitialiseButtonAndAnEmptyList) {

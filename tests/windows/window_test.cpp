@@ -285,6 +285,33 @@ TEST_F(Win32Window, FontsComeFromTheDefaultGuiFont) {
   EXPECT_EQ(SendMessageW(item(101), LB_GETITEMHEIGHT, 0, 0), tm.tmHeight + 1);
 }
 
+// What the operator sees of the list's face, NSimSun (under Wine, the
+// monospaced face the test prefix puts in its place): the ten lines of a
+// report fit, every ASCII character is as wide as a hyphen, and the 44-hyphen
+// line around the size report reaches across the list.
+TEST_F(Win32Window, TenLinesFitAndHyphenLinesSpanTheList) {
+  RECT list{};
+  GetWindowRect(item(101), &list);
+  const LRESULT row = SendMessageW(item(101), LB_GETITEMHEIGHT, 0, 0);
+  EXPECT_LE(10 * row, list.bottom - list.top);
+
+  HDC dc = GetDC(item(101));
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item(101), WM_GETFONT, 0, 0)));
+  const auto width = [dc](const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  };
+  const LONG hyphen = width(L"-");
+  for (const wchar_t c : std::wstring(L" Mi0:_gW")) {
+    EXPECT_EQ(width(std::wstring(1, c)), hyphen) << static_cast<char>(c);
+  }
+  EXPECT_GE(width(std::wstring(44, L'-')), (list.right - list.left) * 9 / 10);
+  SelectObject(dc, old);
+  ReleaseDC(item(101), dc);
+}
+
 TEST_F(Win32Window, ListAndTitleArePaintedInTheirColours) {
   struct Case {
     int id;
