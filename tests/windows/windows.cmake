@@ -17,6 +17,9 @@ klt_add_test(NAME windows_ado_backend_test LABELS unit
 klt_add_test(NAME windows_files_settings_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/files_settings_test.cpp
   LIBS klt_shell_window)
+# Read through Wine's Z: drive, which maps the host's root.
+target_compile_definitions(windows_files_settings_test PRIVATE
+  KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
 
 # Stops the display and the Wine server that the runs above started.
 add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh --stop)
