@@ -21,6 +21,20 @@ klt_add_test(NAME windows_files_settings_test LABELS unit
 target_compile_definitions(windows_files_settings_test PRIVATE
   KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
 
+# The program's failed start: the "运行时异常" box and exit code -1. It starts
+# copies of kestrun-log-tool.exe; the box needs the display wine-run.sh gives.
+klt_add_test(NAME windows_failed_start_test LABELS e2e TIMEOUT 180
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/failed_start_test.cpp
+  LIBS klt_platform user32)
+target_compile_definitions(windows_failed_start_test PRIVATE
+  KLT_TOOL_EXECUTABLE="$<TARGET_FILE:kestrun-log-tool>")
+add_dependencies(windows_failed_start_test kestrun-log-tool)
+# The start without a display: exit code -1 at once.
+add_test(NAME windows_no_display_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/no-display-run.sh $<TARGET_FILE:kestrun-log-tool>)
+set_tests_properties(windows_no_display_test PROPERTIES
+  LABELS "windows;e2e" TIMEOUT 180 FIXTURES_REQUIRED wine_prefix)
+
 # Stops the display and the Wine server that the runs above started.
 add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh --stop)
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix
