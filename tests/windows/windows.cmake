@@ -70,3 +70,12 @@ set_tests_properties(windows_e2e_test PROPERTIES
 add_executable(klt-set-credential ${CMAKE_CURRENT_LIST_DIR}/set_credential.cpp)
 target_link_libraries(klt-set-credential PRIVATE project_platform_defs project_warnings advapi32)
 target_link_options(klt-set-credential PRIVATE -static -municode)
+
+# The screenshot script as a newcomer runs it: the tool connects (password
+# through the credential), the picture is saved, and the script answers 0.
+add_test(NAME windows_screenshot_script_test
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/screenshot-windows.sh ${CMAKE_BINARY_DIR}
+          ${CMAKE_BINARY_DIR}/screenshot-windows.png)
+# Drive T: is the prefix's, as for windows_e2e_test.
+set_tests_properties(windows_screenshot_script_test PROPERTIES
+  LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
