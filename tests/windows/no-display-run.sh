@@ -9,7 +9,8 @@
 set -uo pipefail
 exe=$1
 cmake_dir=$(cd "$(dirname "$0")/../../cmake" && pwd -P)
-export KLT_WINE_ANCHOR=$(dirname "$exe")
+KLT_WINE_ANCHOR=$(dirname "$exe")
+export KLT_WINE_ANCHOR
 source "$cmake_dir/wine-env.sh"
 "$cmake_dir/wine-prefix.sh" || exit 1
 source "$cmake_dir/wine-env.sh"  # the locale may have been made just now
