@@ -8,8 +8,8 @@
 //   - a byte-order mark at the start is skipped (the caller decodes the file).
 // No line is dropped in silence: each one the tool can't use (no '=', an
 // unknown key, a key given twice, an empty or refused value) is answered as a
-// problem naming the file, the line and what is wrong. A value is never
-// repeated in a problem, so a password written there stays out of any report.
+// problem naming the file, the line and what is wrong. The value of a refused
+// key (a password written there) never reaches a `take` or a problem.
 #include <cstdint>
 #include <functional>
 #include <vector>
