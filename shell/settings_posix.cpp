@@ -6,20 +6,16 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
+#include <vector>
+
+#include "shell/settings_file.h"
+#include "workflow/text_file.h"
 
 namespace posix_settings {
 
 namespace {
 
 constexpr const char* kTool = "kestrun-log-tool";
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
 
 // The whole file, or false when it can't be opened or read.
 bool readFile(int fd, std::string& content) {
@@ -43,6 +39,30 @@ struct FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 };
 
+// The keys of settings.ini; the password is refused (it has a file of its own).
+std::vector<settings_file::Key> settingsKeys(Settings& settings, const Text& refusedPassword) {
+  const auto folder = [&settings](char16_t drive) {
+    return [&settings, drive](const Text& value, Text& why) -> int32_t {
+      if (value.front() != u'/') {
+        why = u"drive" + Text(1, drive) + u" must be an absolute folder (starting with /)";
+        return 0;
+      }
+      settings.driveFolders[drive] = text::toUtf8(value);
+      return 1;
+    };
+  };
+  return {
+      {u"supportPhoneNumber",
+       [&settings](const Text& value, Text&) -> int32_t {
+         settings.supportPhoneNumber = value;
+         return 1;
+       }},
+      {u"driveT", folder(u'T')},
+      {u"driveU", folder(u'U')},
+      {u"databasePassword", nullptr, refusedPassword},
+  };
+}
+
 void readSettingsFile(const std::string& path, Settings& settings, std::ostream& report) {
   FileDescriptor file(path);
   std::string content;
@@ -52,33 +72,12 @@ void readSettingsFile(const std::string& path, Settings& settings, std::ostream&
               " and no cluster disk is found\n";
     return;
   }
-  std::istringstream lines(content);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    line = trimmed(line);
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) {
-      report << kTool << ": " << path << ":" << number << ": not a 'key = value' line\n";
-      continue;
-    }
-    const std::string key = trimmed(line.substr(0, equals));
-    const std::string value = trimmed(line.substr(equals + 1));
-    if (key == "supportPhoneNumber") {
-      settings.supportPhoneNumber = text::fromUtf8(value);
-    } else if (key == "driveT") {
-      settings.driveFolders[u'T'] = value;
-    } else if (key == "driveU") {
-      settings.driveFolders[u'U'] = value;
-    } else if (key == "databasePassword") {
-      report << kTool << ": " << path << ":" << number
-             << ": databasePassword is not read from settings.ini; put it in " << kPasswordFileName
-             << " (mode 600) or in " << kPasswordVariable << "\n";
-    } else {
-      report << kTool << ": " << path << ":" << number << ": unknown setting '" << key << "'\n";
-    }
+  const Text refusedPassword = u"databasePassword is not read from settings.ini; put it in " +
+                               text::fromUtf8(kPasswordFileName) + u" (mode 600) or in " +
+                               text::fromUtf8(kPasswordVariable);
+  for (const Text& problem : settings_file::read(decodeTextFile(content), text::fromUtf8(path),
+                                                 settingsKeys(settings, refusedPassword))) {
+    report << kTool << ": " << text::toUtf8(problem) << "\n";
   }
   if (settings.supportPhoneNumber.empty()) {
     report << kTool << ": supportPhoneNumber is not set in " << path << "\n";
@@ -155,7 +154,8 @@ Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment
 
 }  // namespace posix_settings
 
-Settings loadSettings() {
-  return posix_settings::loadFrom(posix_settings::settingsFolder(),
-                                  std::getenv(posix_settings::kPasswordVariable), std::cerr);
+int32_t loadSettings(Settings& settings, Text&) {
+  settings = posix_settings::loadFrom(posix_settings::settingsFolder(),
+                                      std::getenv(posix_settings::kPasswordVariable), std::cerr);
+  return 1;
 }

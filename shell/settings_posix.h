@@ -1,8 +1,8 @@
 #pragma once
 // Settings on POSIX, in the XDG config folder ($XDG_CONFIG_HOME or
 // ~/.config, then kestrun-log-tool/):
-//   settings.ini        supportPhoneNumber, driveT, driveU (key = value lines,
-//                       '#' or ';' comments)
+//   settings.ini        supportPhoneNumber, driveT, driveU (read as
+//                       settings_file.h says; driveT and driveU absolute)
 //   database-password   the password on its first line; readable by its
 //                       owner only, or it is refused
 // The environment variable KESTRUN_DATABASE_PASSWORD, when set, takes the
@@ -23,8 +23,10 @@ inline constexpr const char* kPasswordFileName = "database-password";
 std::string settingsFolder();
 
 // Reads the settings from `folder`. `passwordFromEnvironment` (may be null)
-// wins over the password file. Every missing or refused setting is reported on
-// `report` and left empty; the password itself is never written there.
+// wins over the password file. Every line of settings.ini the tool can't use
+// (by file and line) and every missing or refused setting is reported on
+// `report`, one line each, and the start goes on without it; the password
+// itself is never written there.
 Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment,
                   std::ostream& report);
 

@@ -1,7 +1,7 @@
 // Settings of the Windows program: a settings file beside the executable and
-// the password from the Credential Manager (see settings_win32.h). Problems are
-// reported through OutputDebugString: the window shows nothing but the
-// workflow's lines.
+// the password from the Credential Manager (see settings_win32.h). A line of
+// the file the tool can't use stops the start (the failed-start box shows it);
+// what is missing is reported through OutputDebugString and the start goes on.
 #include "shell/settings_win32.h"
 
 // clang-format off
@@ -10,10 +10,11 @@
 // clang-format on
 
 #include <optional>
+#include <vector>
 
 #include "shell/handles_win32.h"
+#include "shell/settings_file.h"
 #include "workflow/file_access.h"
-#include "workflow/text_file.h"
 
 // The build may choose the default backend: -DKLT_DEFAULT_BACKEND=odbc.
 #ifndef KLT_DEFAULT_BACKEND
@@ -31,6 +32,7 @@ const wchar_t* wide(const Text& t) { return reinterpret_cast<const wchar_t*>(t.c
 struct FileSettings {
   Text supportPhoneNumber;
   std::optional<automation::Backend> backend;
+  std::vector<Text> problems;
 };
 
 void note(Text& report, TextView line) {
@@ -47,37 +49,27 @@ FileSettings readSettingsFile(const Text& path, Text& report) {
     note(report, u"no settings file " + path + u"; the caption shows no telephone number");
     return settings;
   }
-  std::size_t at = 0;
-  while (at <= content.size()) {
-    std::size_t end = content.find(u'\n', at);
-    if (end == Text::npos) end = content.size();
-    Text line = trimText(TextView(content).substr(at, end - at));
-    at = end + 1;
-    if (!line.empty() && line.front() == u'\uFEFF') line = trimText(TextView(line).substr(1));
-    if (line.empty() || line[0] == u'#' || line[0] == u';' || line[0] == u'[') continue;
-    const std::size_t equals = line.find(u'=');
-    if (equals == Text::npos) {
-      note(report, path + u": not a 'key = value' line: " + line);
-      continue;
-    }
-    const Text key = trimText(TextView(line).substr(0, equals));
-    const Text value = trimText(TextView(line).substr(equals + 1));
-    if (key == u"supportPhoneNumber") {
-      settings.supportPhoneNumber = value;
-    } else if (key == u"backend" && (value == u"ado" || value == u"odbc")) {
-      settings.backend = value == u"ado" ? automation::Backend::ado : automation::Backend::odbc;
-    } else if (key == u"backend") {
-      note(report, path + u": backend must be ado or odbc, not " + value);
-    } else if (key == u"databasePassword") {
-      // Never read from a file; the value is not repeated here.
-      note(report, path +
-                       u": databasePassword is not read from a file; store it with"
-                       u" cmdkey /generic:" +
-                       Text(kCredentialTarget) + u" /user:sa /pass");
-    } else {
-      note(report, path + u": unknown setting '" + key + u"'");
-    }
-  }
+  static const Text refusedPassword =
+      u"databasePassword is not read from a file; store it with cmdkey /generic:" +
+      Text(kCredentialTarget) + u" /user:sa /pass";
+  const std::vector<settings_file::Key> keys = {
+      {u"supportPhoneNumber",
+       [&settings](const Text& value, Text&) -> int32_t {
+         settings.supportPhoneNumber = value;
+         return 1;
+       }},
+      {u"backend",
+       [&settings](const Text& value, Text& why) -> int32_t {
+         if (value != u"ado" && value != u"odbc") {
+           why = u"backend must be ado or odbc, not '" + value + u"'";
+           return 0;
+         }
+         settings.backend = value == u"ado" ? automation::Backend::ado : automation::Backend::odbc;
+         return 1;
+       }},
+      {u"databasePassword", nullptr, refusedPassword},
+  };
+  settings.problems = settings_file::read(content, path, keys);
   if (settings.supportPhoneNumber.empty())
     note(report, u"supportPhoneNumber is not set in " + path);
   return settings;
@@ -118,9 +110,14 @@ Text settingsFilePath() {
   return Text(reinterpret_cast<const char16_t*>(folder.c_str()), folder.size()) + kSettingsFileName;
 }
 
-Settings loadFrom(const Text& iniPath, const Text& credentialTarget, Text& report) {
+Settings loadFrom(const Text& iniPath, const Text& credentialTarget, Text& problems, Text& report) {
   Settings settings;
-  settings.supportPhoneNumber = readSettingsFile(iniPath, report).supportPhoneNumber;
+  const FileSettings file = readSettingsFile(iniPath, report);
+  settings.supportPhoneNumber = file.supportPhoneNumber;
+  for (const Text& problem : file.problems) {
+    if (!problems.empty()) problems += u'\n';
+    problems += problem;
+  }
   settings.databasePassword = readCredentialPassword(credentialTarget, report);
   return settings;
 }
@@ -132,10 +129,10 @@ automation::Backend backendChoice(const Text& iniPath) {
 
 }  // namespace win32_settings
 
-Settings loadSettings() {
+int32_t loadSettings(Settings& settings, Text& refusal) {
   Text report;
-  Settings settings = win32_settings::loadFrom(win32_settings::settingsFilePath(),
-                                               Text(win32_settings::kCredentialTarget), report);
+  settings = win32_settings::loadFrom(win32_settings::settingsFilePath(),
+                                      Text(win32_settings::kCredentialTarget), refusal, report);
   if (!report.empty()) OutputDebugStringW(reinterpret_cast<const wchar_t*>(report.c_str()));
-  return settings;
+  return refusal.empty() ? 1 : 0;
 }

@@ -19,29 +19,34 @@ int32_t rg_startup_class::run() {
 namespace {
 
 // "俘获到异常,代码值为: %d, 描述为: %s" with the code and the description filled in.
-Text startupErrorText(int64_t code, const char* description) {
+Text startupErrorText(int64_t code, const Text& description) {
   Text message(window_texts::kStartupErrorFormat);
   const auto fill = [&message](TextView placeholder, const Text& value) {
     const auto at = message.find(placeholder);
     if (at != Text::npos) message.replace(at, placeholder.size(), value);
   };
   fill(u"%d", text::decimal(code));
-  fill(u"%s", text::fromUtf8(description));
+  fill(u"%s", description);
   return message;
 }
 
 }  // namespace
 
 int runProgram() {
-  const Settings settings = loadSettings();
+  Settings settings;
+  Text refusal;
   Text message;
   try {
-    rg_startup_class startup(settings);
-    return startup.run();
+    if (loadSettings(settings, refusal) != 1) {
+      message = startupErrorText(0, refusal);
+    } else {
+      rg_startup_class startup(settings);
+      return startup.run();
+    }
   } catch (const std::system_error& e) {
-    message = startupErrorText(e.code().value(), e.what());
+    message = startupErrorText(e.code().value(), text::fromUtf8(e.what()));
   } catch (const std::exception& e) {
-    message = startupErrorText(0, e.what());
+    message = startupErrorText(0, text::fromUtf8(e.what()));
   } catch (...) {
     message = Text(window_texts::kStartupErrorUnknown);
   }

@@ -25,5 +25,6 @@ class rg_startup_class final : public Application {
 };
 
 // The whole program: settings, startup object, message loop. A start that
-// raises an error shows "运行时异常" and answers -1.
+// raises an error, or whose settings stop it (loadSettings, settings.h), shows
+// "运行时异常" and answers -1.
 int runProgram();

@@ -19,6 +19,7 @@ klt_add_test(NAME tool_e2e_test LABELS e2e TIMEOUT 120
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_e2e_test.cpp
   LIBS klt_tool_e2e_session
   ENVIRONMENT ${klt_tool_e2e_env})
+target_compile_definitions(tool_e2e_test PRIVATE KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
 
 # 127.0.0.1:1433 is one port for the whole machine: these cases hold a lock.
 klt_add_test(NAME tool_e2e_loopback_test LABELS e2e TIMEOUT 120
@@ -31,5 +32,7 @@ klt_add_test(NAME tool_e2e_loopback_test LABELS e2e TIMEOUT 120
 klt_add_test(NAME tool_start_test LABELS e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_start_test.cpp)
 target_compile_definitions(tool_start_test PRIVATE
-  KLT_TOOL_EXECUTABLE="$<TARGET_FILE:kestrun-log-tool>")
+  KLT_TOOL_EXECUTABLE="$<TARGET_FILE:kestrun-log-tool>"
+  KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
+target_include_directories(tool_start_test PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(tool_start_test kestrun-log-tool)

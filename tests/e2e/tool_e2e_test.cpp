@@ -2,6 +2,12 @@
 // the SQL Server stand-in, from the web.config on T: or U: to the cleanup.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/settings_posix.h"
+#include "tests/support/readme_example.h"
 #include "tool_session.h"
 
 namespace e2e {
@@ -34,6 +40,36 @@ TEST(ToolEndToEnd, InitialisationFromTheTDriveListsTheTenLinesAndSwapsTheButtons
   EXPECT_EQ(tool.lines(), standardInitialised()) << describe(tool.lines());
   EXPECT_FALSE(tool.initButtonVisible());
   EXPECT_TRUE(tool.cleanButtonVisible());
+}
+
+// As a new user sets the tool up: the README's settings.ini, saved as Notepad
+// saves it (byte-order mark, CR LF), its driveT naming this node's T: folder.
+TEST(ToolEndToEnd, TheReadmeSettingsFileFindsDriveTAndConnects) {
+  ToolSession tool;
+  ASSERT_TRUE(tool.startStandin(standardScenario()));
+  tool.writeWebConfig(u'T', tool.standin().address());
+  const std::string driveT = tool.settings().driveFolders.at(u'T');
+  std::string example = testsupport::readmeExample(KLT_README_PATH, "linux-settings");
+  const std::string readmeFolder = "/mnt/cluster-t";
+  const std::size_t at = example.find(readmeFolder);
+  ASSERT_NE(at, std::string::npos)
+      << "README has no linux-settings example naming " << readmeFolder;
+  example.replace(at, readmeFolder.size(), driveT);
+  const std::filesystem::path config = std::filesystem::path(driveT).parent_path() / "config";
+  std::filesystem::create_directories(config);
+  std::ofstream file(config / "settings.ini", std::ios::binary);
+  file << "\xEF\xBB\xBF";
+  for (const char c : example) file << (c == '\n' ? "\r\n" : std::string(1, c));
+  file.close();
+
+  std::ostringstream report;
+  tool.settings() =
+      posix_settings::loadFrom(config.string(), tool.standin().password().c_str(), report);
+  EXPECT_EQ(report.str(), "");
+  ASSERT_TRUE(tool.openWindow());
+  tool.clickButtonPlace();
+
+  EXPECT_EQ(tool.lines(), standardInitialised()) << describe(tool.lines());
 }
 
 TEST(ToolEndToEnd, InitialisationFromTheUDriveAlone) {

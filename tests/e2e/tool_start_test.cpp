@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/readme_example.h"
+
 namespace {
 
 struct Outcome {
@@ -19,10 +21,13 @@ struct Outcome {
   std::string output;
 };
 
-// Runs the tool with nothing in its environment but HOME and XDG_CONFIG_HOME.
-Outcome runTool(const std::string& configHome) {
-  const std::string command = "env -i HOME=/nonexistent XDG_CONFIG_HOME='" + configHome + "' '" +
-                              KLT_TOOL_EXECUTABLE + "' 2>&1";
+// Runs the tool with nothing in its environment but HOME, XDG_CONFIG_HOME and,
+// when given, the password variable.
+Outcome runTool(const std::string& configHome, const std::string& password = "") {
+  const std::string passwordVariable =
+      password.empty() ? "" : " KESTRUN_DATABASE_PASSWORD='" + password + "'";
+  const std::string command = "env -i HOME=/nonexistent XDG_CONFIG_HOME='" + configHome + "'" +
+                              passwordVariable + " '" + KLT_TOOL_EXECUTABLE + "' 2>&1";
   Outcome outcome;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;
@@ -61,6 +66,32 @@ TEST_F(ToolStart, MissingSettingsAreReportedNotFatal) {
       << run.output;
   EXPECT_NE(run.output.find("no database password"), std::string::npos) << run.output;
   EXPECT_EQ(run.exitCode, 255) << "the failed start, not a crash";
+}
+
+// The README's settings.ini, saved with a byte-order mark: nothing to say
+// about the settings; the start fails only for want of a display.
+TEST_F(ToolStart, TheReadmeSettingsFileIsReadWithoutAWord) {
+  const std::string example = testsupport::readmeExample(KLT_README_PATH, "linux-settings");
+  ASSERT_FALSE(example.empty()) << "no linux-settings example in README";
+  std::ofstream(home_ + "/kestrun-log-tool/settings.ini", std::ios::binary)
+      << "\xEF\xBB\xBF" << example;
+  const Outcome run = runTool(home_, "pw");
+  EXPECT_EQ(run.output,
+            "运行时异常: 俘获到异常,代码值为: 0, 描述为: no display to show the window on"
+            " (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+  EXPECT_EQ(run.exitCode, 255);
+}
+
+TEST_F(ToolStart, AnUnusableSettingsLineIsNamedOnStderrAndTheStartGoesOn) {
+  const std::string path = home_ + "/kestrun-log-tool/settings.ini";
+  std::ofstream(path) << "supportPhoneNumber = 1\nbackend = odbc ; Windows only\n"
+                         "driveT = /t\ndriveU = /u\n";
+  const Outcome run = runTool(home_, "pw");
+  EXPECT_NE(run.output.find("kestrun-log-tool: " + path + ":2: unknown setting 'backend'\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("描述为: no display"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitCode, 255);
 }
 
 TEST_F(ToolStart, PasswordFileOthersCanReadIsRefusedWithoutShowingIt) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/readme_example.h"
+
 namespace {
 
 class PosixSettings : public ::testing::Test {
@@ -84,18 +86,38 @@ TEST_F(PosixSettings, MissingSettingsAreReportedAndLeftEmpty) {
   EXPECT_EQ(report_.str().find("driveT is not set"), std::string::npos);
 }
 
-TEST_F(PosixSettings, PasswordIsNeverTakenFromTheSettingsFile) {
-  write(
-      "settings.ini",
-      "supportPhoneNumber=1\ndriveT=/t\ndriveU=/u\ndatabasePassword=Secret#1\ndriveX=/x\nbroken\n",
-      0644);
-  const Settings s = load();
-  EXPECT_TRUE(s.databasePassword.empty());
-  const std::string report = report_.str();
-  EXPECT_NE(report.find("databasePassword is not read from settings.ini"), std::string::npos);
-  EXPECT_NE(report.find("unknown setting 'driveX'"), std::string::npos);
-  EXPECT_NE(report.find(":6: not a 'key = value' line"), std::string::npos);
-  EXPECT_EQ(report.find("Secret#1"), std::string::npos);
+TEST_F(PosixSettings, LinesThatCannotBeUsedAreReportedWithFileAndLine) {
+  write("settings.ini",
+        "supportPhoneNumber=1\ndriveT=cluster-t\ndriveU=/u ; comment\n"
+        "databasePassword=Secret#1\nbackend=odbc\nbroken\n",
+        0644);
+  const Settings s = load("pw");
+  EXPECT_EQ(s.databasePassword, u"pw");
+  EXPECT_EQ(s.driveFolders, (DriveFolders{{u'U', "/u"}}));
+  const std::string file = "kestrun-log-tool: " + folder_ + "/settings.ini:";
+  EXPECT_EQ(report_.str(),
+            file + "2: driveT must be an absolute folder (starting with /)\n" + file +
+                "4: databasePassword is not read from settings.ini; put it in database-password"
+                " (mode 600) or in KESTRUN_DATABASE_PASSWORD\n" +
+                file + "5: unknown setting 'backend'\n" + file +
+                "6: not a 'key = value' line\n"
+                "kestrun-log-tool: driveT is not set in " +
+                folder_ + "/settings.ini; nothing is found on T:\n");
+  EXPECT_EQ(report_.str().find("Secret#1"), std::string::npos);
+}
+
+// The README's example, saved as Notepad saves it (byte-order mark, CR LF),
+// is read without a word on stderr.
+TEST_F(PosixSettings, TheReadmeExampleSavedWithAByteOrderMarkIsReadCleanly) {
+  std::string example = testsupport::readmeExample(KLT_README_PATH, "linux-settings");
+  ASSERT_NE(example.find("driveT="), std::string::npos) << "no linux-settings example in README";
+  std::string saved = "\xEF\xBB\xBF";
+  for (const char c : example) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write("settings.ini", saved, 0644);
+  const Settings s = load("pw");
+  EXPECT_EQ(s.supportPhoneNumber, u"0000-0000000");
+  EXPECT_EQ(s.driveFolders, (DriveFolders{{u'T', "/mnt/cluster-t"}, {u'U', "/mnt/cluster-u"}}));
+  EXPECT_EQ(report_.str(), "");
 }
 
 TEST(PosixSettingsFolder, FollowsXdgConfigHomeThenHome) {

@@ -7,9 +7,10 @@
 // clang-format on
 
 #include <string>
-#include <vector>
 
 #include "shell/settings_win32.h"
+#include "tests/support/readme_example.h"
+#include "tests/windows/temp_folder.h"
 #include "workflow/file_access.h"
 #include "workflow/text_file.h"
 
@@ -17,39 +18,6 @@ namespace {
 
 std::wstring w(const Text& t) { return std::wstring(t.begin(), t.end()); }
 Text t(const std::wstring& s) { return Text(s.begin(), s.end()); }
-
-// A fresh folder under %TEMP%, removed with its files.
-class TempFolder {
- public:
-  TempFolder() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    path_ = std::wstring(base) + L"klt-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(GetTickCount());
-    CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    for (const std::wstring& f : files_) DeleteFileW(f.c_str());
-    RemoveDirectoryW(path_.c_str());
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::wstring write(const std::wstring& name, const std::string& bytes) {
-    const std::wstring file = path_ + L"\\" + name;
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    files_.push_back(file);
-    return file;
-  }
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-  std::vector<std::wstring> files_;
-};
 
 TEST(Win32FileAccess, ExistsForFilesAndFoldersWithTheTrailingBackslashRule) {
   TempFolder dir;
@@ -146,41 +114,64 @@ class Win32Settings : public ::testing::Test {
 };
 
 TEST_F(Win32Settings, ReadsThePhoneNumberAndThePasswordFromTheCredential) {
-  const std::wstring ini =
-      dir_.write(L"kestrun-log-tool.ini",
-                 "\xEF\xBB\xBF; settings\r\n[kestrun]\r\nsupportPhoneNumber = 0571-8888 6666 \r\n"
-                 "backend=odbc\r\n");
+  const std::wstring ini = dir_.write(L"kestrun-log-tool.ini",
+                                      "\xEF\xBB\xBF; settings\r\n[kestrun]\r\n"
+                                      "supportPhoneNumber = 0571-8888 6666 ; the help desk\r\n"
+                                      "backend=odbc\t# not the system's ADO\r\n");
   storeCredential(L"S3cret;pwd=\u5bc6");
-  Text report;
-  const Settings s = win32_settings::loadFrom(t(ini), t(target_), report);
+  Text problems, report;
+  const Settings s = win32_settings::loadFrom(t(ini), t(target_), problems, report);
   EXPECT_EQ(s.supportPhoneNumber, u"0571-8888 6666");
   EXPECT_EQ(s.databasePassword, u"S3cret;pwd=\u5bc6");
+  EXPECT_EQ(problems, u"");
   EXPECT_EQ(report, u"");
   EXPECT_EQ(win32_settings::backendChoice(t(ini)), automation::Backend::odbc);
 }
 
-TEST_F(Win32Settings, RefusesAPasswordInTheFileAndReportsWhatIsMissing) {
+// The README's example, saved as Notepad saves it (byte-order mark, CR LF).
+TEST_F(Win32Settings, TheReadmeExampleIsReadWithoutAProblem) {
+  std::string readme = "Z:" KLT_README_PATH;
+  for (char& c : readme) c = c == '/' ? '\\' : c;
+  const std::string example = testsupport::readmeExample(readme, "windows-settings");
+  ASSERT_NE(example.find("backend="), std::string::npos) << "no windows-settings example in README";
+  std::string saved = "\xEF\xBB\xBF";
+  for (const char c : example) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::wstring ini = dir_.write(L"kestrun-log-tool.ini", saved);
+  storeCredential(L"pw");
+  Text problems, report;
+  const Settings s = win32_settings::loadFrom(t(ini), t(target_), problems, report);
+  EXPECT_EQ(s.supportPhoneNumber, u"0000-0000000");
+  EXPECT_EQ(problems, u"");
+  EXPECT_EQ(report, u"");
+  EXPECT_EQ(win32_settings::backendChoice(t(ini)), automation::Backend::ado);
+}
+
+TEST_F(Win32Settings, LinesThatCannotBeUsedAreProblemsAndWhatIsMissingIsReported) {
   const std::wstring ini =
-      dir_.write(L"kestrun-log-tool.ini", "databasePassword = plain\nbackend = adox\ncolour=1\n");
-  Text report;
-  const Settings s = win32_settings::loadFrom(t(ini), t(target_), report);
+      dir_.write(L"kestrun-log-tool.ini", "databasePassword = plain\nbackend = odbc;\ncolour=1\n");
+  Text problems, report;
+  const Settings s = win32_settings::loadFrom(t(ini), t(target_), problems, report);
   EXPECT_EQ(s.databasePassword, u"");
   EXPECT_EQ(s.supportPhoneNumber, u"");
+  EXPECT_EQ(problems, t(ini) +
+                          u":1: databasePassword is not read from a file; store it with"
+                          u" cmdkey /generic:kestrun-log-tool /user:sa /pass\n" +
+                          t(ini) + u":2: backend must be ado or odbc, not 'odbc;'\n" + t(ini) +
+                          u":3: unknown setting 'colour'");
   const std::wstring r = w(report);
-  for (const wchar_t* expected :
-       {L"databasePassword is not read from a file", L"backend must be ado or odbc",
-        L"unknown setting 'colour'", L"supportPhoneNumber is not set", L"no database password"}) {
+  for (const wchar_t* expected : {L"supportPhoneNumber is not set", L"no database password"}) {
     EXPECT_NE(r.find(expected), std::wstring::npos) << expected;
   }
-  EXPECT_EQ(r.find(L"plain"), std::wstring::npos);  // the value is never repeated
+  EXPECT_EQ(w(problems + report).find(L"plain"), std::wstring::npos);  // never repeated
   EXPECT_EQ(win32_settings::backendChoice(t(ini)), automation::Backend::ado);
 }
 
 TEST_F(Win32Settings, WithoutAFileTheDefaultsHold) {
   const Text missing = t(dir_.path() + L"\\none.ini");
-  Text report;
-  const Settings s = win32_settings::loadFrom(missing, t(target_), report);
+  Text problems, report;
+  const Settings s = win32_settings::loadFrom(missing, t(target_), problems, report);
   EXPECT_EQ(s.supportPhoneNumber, u"");
+  EXPECT_EQ(problems, u"");  // nothing stops the start
   EXPECT_NE(w(report).find(L"no settings file"), std::wstring::npos);
   EXPECT_EQ(win32_settings::backendChoice(missing), automation::Backend::ado);
   // Beside the running program.

@@ -17,6 +17,23 @@ klt_add_test(NAME windows_ado_backend_test LABELS unit
 klt_add_test(NAME windows_files_settings_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/files_settings_test.cpp
   LIBS klt_shell_window)
+# Read through Wine's Z: drive, which maps the host's root.
+target_compile_definitions(windows_files_settings_test PRIVATE
+  KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
+
+# The program's failed start: the "运行时异常" box and exit code -1. It starts
+# copies of kestrun-log-tool.exe; the box needs the display wine-run.sh gives.
+klt_add_test(NAME windows_failed_start_test LABELS e2e TIMEOUT 180
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/failed_start_test.cpp
+  LIBS klt_platform user32)
+target_compile_definitions(windows_failed_start_test PRIVATE
+  KLT_TOOL_EXECUTABLE="$<TARGET_FILE:kestrun-log-tool>")
+add_dependencies(windows_failed_start_test kestrun-log-tool)
+# The start without a display: exit code -1 at once.
+add_test(NAME windows_no_display_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/no-display-run.sh $<TARGET_FILE:kestrun-log-tool>)
+set_tests_properties(windows_no_display_test PROPERTIES
+  LABELS "windows;e2e" TIMEOUT 180 FIXTURES_REQUIRED wine_prefix)
 
 # Stops the display and the Wine server that the runs above started.
 add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh --stop)
@@ -61,3 +78,12 @@ set_tests_properties(windows_e2e_test windows_e2e_dropped_connection_test PROPER
 add_executable(klt-set-credential ${CMAKE_CURRENT_LIST_DIR}/set_credential.cpp)
 target_link_libraries(klt-set-credential PRIVATE project_platform_defs project_warnings advapi32)
 target_link_options(klt-set-credential PRIVATE -static -municode)
+
+# The screenshot script as a newcomer runs it: the tool connects (password
+# through the credential), the picture is saved, and the script answers 0.
+add_test(NAME windows_screenshot_script_test
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/screenshot-windows.sh ${CMAKE_BINARY_DIR}
+          ${CMAKE_BINARY_DIR}/screenshot-windows.png)
+# Drive T: is the prefix's, as for windows_e2e_test.
+set_tests_properties(windows_screenshot_script_test PROPERTIES
+  LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
