@@ -3,6 +3,7 @@
 #include "odbc_db/automation/automation.h"
 #include "odbc_db/connection.h"
 #include "odbc_db/odbc_model/connection_string.h"
+#include "odbc_db/odbc_model/driver_dialect.h"
 #include "raw_connections.h"
 
 namespace bench {
@@ -13,7 +14,8 @@ Text Target::poolString() const {
 
 Text Target::driverString() const {
   Text out;
-  odbcmodel::driverConnectionString(poolString(), u"", u"", out);
+  const Text pool = poolString();
+  odbcmodel::driverConnectionString(pool, u"", u"", odbcmodel::dialectOfDriver(pool), out);
   return out;
 }
 

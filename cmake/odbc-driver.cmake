@@ -1,6 +1,6 @@
 # Registers the FreeTDS ODBC driver as "SQL Server" in a project-local odbcinst.ini, so
 # tests reach it through unixODBC with ODBCSYSINI=${KLT_ODBCSYSINI_DIR} and never touch the
-# system-wide registration.
+# system-wide registration. "Another Driver" stands for any driver that is not FreeTDS.
 find_file(KLT_FREETDS_ODBC_DRIVER libtdsodbc.so
   PATHS /usr/lib/x86_64-linux-gnu/odbc /usr/lib/aarch64-linux-gnu/odbc /usr/lib/odbc
         /usr/local/lib/odbc /usr/lib64 /usr/local/lib
@@ -18,6 +18,11 @@ file(CONFIGURE OUTPUT ${KLT_ODBCSYSINI_DIR}/odbcinst.ini CONTENT
 "[SQL Server]
 Description = FreeTDS ODBC driver, for the database tests
 Driver = ${KLT_FREETDS_ODBC_DRIVER}
+UsageCount = 1
+
+[Another Driver]
+Description = not FreeTDS and never loaded: the tests ask the driver manager about it
+Driver = /nonexistent/libanother-odbc.so
 UsageCount = 1
 ")
 file(CONFIGURE OUTPUT ${KLT_ODBCSYSINI_DIR}/odbc.ini CONTENT "")

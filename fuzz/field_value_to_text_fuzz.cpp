@@ -3,6 +3,7 @@
 // byte 1 how it is held (bit 0: by reference, bit 1: through a referenced
 // VARIANT, bit 2: as an array of such values); the rest are the value's bytes.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,31 +23,49 @@ constexpr VARTYPE kKinds[] = {VT_EMPTY, VT_NULL,    VT_I2,      VT_I4,    VT_R4,
                               VT_UI1,   VT_UI2,     VT_UI4,     VT_I8,    VT_UI8,  VT_INT,
                               VT_UINT,  VT_DECIMAL, VT_DISPATCH};
 
-size_t scalarSize(VARTYPE vt) {
-  switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-      return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-      return 8;
-    default:
-      return 0;
+// The storage size of one value of each kind, as OLE Automation defines it,
+// written out here rather than taken from the code under test: the bytes a
+// SAFEARRAY element takes, and for the kinds held by value in a VARIANT the
+// bytes this target reads from the input. 0: no array of that kind exists.
+struct KnownSize {
+  VARTYPE vt;
+  size_t bytes;
+};
+constexpr KnownSize kKnownSizes[] = {
+    {VT_EMPTY, 0},
+    {VT_NULL, 0},
+    {VT_I1, 1},
+    {VT_UI1, 1},
+    {VT_I2, 2},
+    {VT_UI2, 2},
+    {VT_BOOL, 2},
+    {VT_I4, 4},
+    {VT_UI4, 4},
+    {VT_INT, 4},
+    {VT_UINT, 4},
+    {VT_R4, 4},
+    {VT_ERROR, 4},
+    {VT_I8, 8},
+    {VT_UI8, 8},
+    {VT_R8, 8},
+    {VT_CY, 8},
+    {VT_DATE, 8},
+    {VT_DECIMAL, 16},
+    {VT_BSTR, sizeof(void*)},
+    {VT_DISPATCH, sizeof(void*)},
+};
+
+size_t knownSize(VARTYPE vt) {
+  for (const KnownSize& k : kKnownSizes) {
+    if (k.vt == vt) return k.bytes;
   }
+  std::abort();  // every kind this target builds is in the table
+}
+
+// Bytes of a value held in the VARIANT itself; strings, decimals and objects
+// are built their own way.
+size_t scalarSize(VARTYPE vt) {
+  return vt == VT_BSTR || vt == VT_DECIMAL || vt == VT_DISPATCH ? 0 : knownSize(vt);
 }
 
 class Bytes {
@@ -122,7 +141,10 @@ FieldValue arrayOf(VARTYPE vt, Bytes& in) {
   const size_t each = vt == VT_BSTR ? 2 : vt == VT_DECIMAL ? 14 : scalarSize(vt);
   const auto count = static_cast<ULONG>(each == 0 ? 0 : std::min<size_t>(in.left() / each, 8));
   SAFEARRAY* array = SafeArrayCreateVector(vt, 0, count);
-  if (array == nullptr) return f;  // no array of this kind
+  // Arrays exist for the kinds with an element size, and take that size.
+  FUZZ_CHECK((array != nullptr) == (knownSize(vt) != 0));
+  if (array == nullptr) return f;
+  FUZZ_CHECK(array->cbElements == knownSize(vt));
   for (ULONG i = 0; i < count; ++i) {
     Storage s;
     s.vt = vt;
@@ -187,15 +209,16 @@ std::optional<ExactNumber> exactNumber(const std::string& t) {
   return out;
 }
 
-// Days from 1899-12-30 to the given civil date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 25569;
-}
+// Day 0 of an OLE date, and the first and last day that has a text: the
+// years 100 to 9999.
+constexpr std::chrono::sys_days kOleDayZero{std::chrono::year{1899} / std::chrono::December / 30};
+constexpr double kFirstDay =
+    (std::chrono::sys_days{std::chrono::year{100} / std::chrono::January / 1} - kOleDayZero)
+        .count();
+constexpr double kLastDay =
+    (std::chrono::sys_days{std::chrono::year{9999} / std::chrono::December / 31} - kOleDayZero)
+        .count();
+static_assert(kFirstDay == -657434 && kLastDay == 2958465, "OLE's documented date range");
 
 // "YYYY-MM-DD", "hh:mm:ss" or both with one blank between: the date's day
 // number and the time's seconds must be those of `d`.
@@ -210,11 +233,12 @@ void checkDateText(double d, const std::string& t) {
   int64_t shownDays = 0;
   if (t.size() >= 10 && t[4] == '-') {
     FUZZ_CHECK(isDigits(t, 0, 4) && t[7] == '-' && isDigits(t, 5, 7) && isDigits(t, 8, 10));
-    const int64_t year = std::atoi(t.substr(0, 4).c_str());
-    const int64_t month = std::atoi(t.substr(5, 2).c_str());
-    const int64_t day = std::atoi(t.substr(8, 2).c_str());
-    FUZZ_CHECK(year >= 100 && month >= 1 && month <= 12 && day >= 1 && day <= 31);
-    shownDays = daysFromCivil(year, month, day);
+    const std::chrono::year_month_day shown{
+        std::chrono::year{std::atoi(t.substr(0, 4).c_str())},
+        std::chrono::month{static_cast<unsigned>(std::atoi(t.substr(5, 2).c_str()))},
+        std::chrono::day{static_cast<unsigned>(std::atoi(t.substr(8, 2).c_str()))}};
+    FUZZ_CHECK(shown.ok() && shown.year() >= std::chrono::year{100});
+    shownDays = (std::chrono::sys_days{shown} - kOleDayZero).count();
     pos = 10;
     if (pos < t.size()) FUZZ_CHECK(t[pos++] == ' ');
   }
@@ -310,9 +334,8 @@ void checkKind(const Storage& s, const FieldValue& value) {
       const double d = scalarAs<double>(s);
       FUZZ_CHECK(n == roundedOrZero(d));
       // The last half second of 9999-12-31 rounds into the year 10000.
-      const bool roundsPast9999 =
-          d >= 2958465.0 && std::llround((d - 2958465.0) * 86400.0) >= 86400;
-      if (d >= -657434.0 && d < 2958466.0 && !roundsPast9999) {
+      const bool roundsPast9999 = d >= kLastDay && std::llround((d - kLastDay) * 86400.0) >= 86400;
+      if (d >= kFirstDay && d < kLastDay + 1 && !roundsPast9999) {
         checkDateText(d, ascii);
       } else {
         FUZZ_CHECK(t.empty());  // outside the years 100 to 9999

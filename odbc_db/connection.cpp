@@ -1,6 +1,7 @@
 #include "odbc_db/connection.h"
 
 #include "odbc_db/automation/automation.h"
+#include "odbc_db/odbc_model/connection_string.h"
 #include "odbc_db/record_set.h"
 
 namespace {
@@ -8,21 +9,6 @@ namespace {
 constexpr int32_t kAdoClientCursor = 3;
 constexpr int32_t kAdoAsyncConnect = 16;
 constexpr int32_t kAdoUnspecified = -1;
-
-// The ODBC rule for attribute values: a value holding ';', '{' or '}' goes in
-// braces with every '}' doubled, so no value can add an attribute of its own.
-void appendValue(Text& out, const Text& value) {
-  if (value.find_first_of(u";{}") == Text::npos) {
-    out += value;
-    return;
-  }
-  out += u'{';
-  for (char16_t c : value) {
-    out += c;
-    if (c == u'}') out += u'}';
-  }
-  out += u'}';
-}
 
 }  // namespace
 
@@ -42,8 +28,15 @@ rg_ShuJuKu_ODBCShuJuKu::~rg_ShuJuKu_ODBCShuJuKu() {
   // (each pooled reference released once, no "Close"), then the texts.
 }
 
+// Values go in by the ODBC rule (odbcmodel::appendConnectionValue): braced
+// when they hold ';', '{' or '}' (each '}' doubled), so no value can add an
+// attribute of its own, and when they begin or end with a blank, so that a
+// password " pw" arrives whole.
 Text rg_ShuJuKu_ODBCShuJuKu::buildConnectionString(const Text& server, const Text& database,
                                                    const Text& user, const Text& loginPassword) {
+  const auto appendValue = [](Text& out, const Text& value) {
+    odbcmodel::appendConnectionValue(out, value, odbcmodel::DriverDialect::kStandard);
+  };
   Text s = u"driver={sql server};server=";
   appendValue(s, server);
   s += u";database=";

@@ -31,7 +31,8 @@ class rg_ShuJuKu_ODBCShuJuKu : public ObjectBase {
   void returnConnection(const ComRef& connection);
 
   // "driver={sql server};server=...;database=...;uid=...;pwd=..." with values
-  // that hold ';', '{' or '}' enclosed in braces (closing braces doubled).
+  // that hold ';', '{' or '}', or begin or end with a blank, enclosed in
+  // braces (closing braces doubled).
   static Text buildConnectionString(const Text& server, const Text& database, const Text& user,
                                     const Text& password);
 

@@ -13,14 +13,18 @@ inline void cpuPause() {
 
 class LockWord {
  public:
-  // Decrement; 0 means we hold it. Otherwise pause until it is above 0 and retry.
+  // Decrement; reaching 0 means we hold it. Otherwise pause until it reads
+  // above 0 and retry. A failed decrement is never undone: only release()
+  // makes the word positive, so at most one decrement after each release
+  // reaches 0, and an undo landing after a release would free the word twice.
   void take() {
-    for (;;) {
-      if (word_.fetch_sub(1, std::memory_order_acquire) - 1 == 0) return;
-      word_.fetch_add(1, std::memory_order_relaxed);
-      while (word_.load(std::memory_order_relaxed) <= 0) cpuPause();
+    while (word_.fetch_sub(1, std::memory_order_acquire) != 1) {
+      do {
+        cpuPause();
+      } while (word_.load(std::memory_order_relaxed) <= 0);
     }
   }
+  // Stores 1 whatever the waiters have counted down meanwhile.
   void release() { word_.store(1, std::memory_order_release); }
   intptr_t value() const { return word_.load(std::memory_order_relaxed); }
 

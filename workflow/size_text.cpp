@@ -3,7 +3,9 @@
 #include "workflow/workflow_texts.h"
 
 namespace {
-int64_t megabytes(int64_t pages) { return pages * 8 / 1024; }
+// Pages of 8 KB: 128 to the MB. Dividing first cannot overflow, and gives the
+// same truncated result as pages * 8 / 1024 wherever that one is defined.
+int64_t megabytes(int64_t pages) { return pages / 128; }
 }  // namespace
 
 bool isGigabyteSize(int64_t pages) { return megabytes(pages) >= 1024; }

@@ -5,6 +5,7 @@
 #include "odbc_db/odbc_model/ado_errors.h"
 #include "odbc_db/odbc_model/connection_string.h"
 #include "odbc_db/odbc_model/dispatch_args.h"
+#include "odbc_db/odbc_model/driver_dialect.h"
 #include "odbc_db/odbc_model/odbc_model.h"
 
 namespace odbcmodel {
@@ -122,7 +123,8 @@ HRESULT AdoConnection::open(std::span<const VARIANT* const> args) {
   if (!omitted(args, 1) && FAILED(argText(args[1], user))) return kInvalidArgument;
   if (!omitted(args, 2) && FAILED(argText(args[2], password))) return kInvalidArgument;
   Text driverString;
-  if (!driverConnectionString(connectionString, user, password, driverString)) {
+  if (!driverConnectionString(connectionString, user, password, dialectOfDriver(connectionString),
+                              driverString)) {
     log_.add(DiagRecord{"Open", 0, "", 0, u"connection string not accepted"});
     return kInvalidArgument;
   }

@@ -39,27 +39,37 @@ bool readBraced(TextView s, size_t& pos, Text& value) {
   return true;
 }
 
-bool needsBraces(TextView v) { return v.find_first_of(u";{}") != TextView::npos; }
+// A value that could end early, add an attribute or lose its blanks.
+bool needsBraces(TextView v) {
+  return v.find_first_of(u";{}") != TextView::npos ||
+         (!v.empty() && (isBlank(v.front()) || isBlank(v.back())));
+}
 
-// One "key=value" as FreeTDS parses it.
-bool appendAttribute(Text& out, TextView key, TextView value, bool braced) {
+bool appendAttribute(Text& out, TextView key, TextView value, bool braced, DriverDialect dialect) {
   if (!out.empty()) out.push_back(u';');
   out.append(key);
   out.push_back(u'=');
-  if (!braced && !needsBraces(value)) {
-    out.append(value);
-    return true;
-  }
-  if (value.find(u"};") != TextView::npos) return false;
-  out.push_back(u'{');
-  out.append(value);
-  out.push_back(u'}');
-  return true;
+  return appendConnectionValue(out, value, dialect, braced);
 }
 
 bool namesPortOrInstance(TextView server) { return server.find_first_of(u",\\") != TextView::npos; }
 
 }  // namespace
+
+bool appendConnectionValue(Text& out, TextView value, DriverDialect dialect, bool braced) {
+  if (!braced && !needsBraces(value)) {
+    out.append(value);
+    return true;
+  }
+  if (dialect == DriverDialect::kFreeTds && value.find(u"};") != TextView::npos) return false;
+  out.push_back(u'{');
+  for (char16_t c : value) {
+    out.push_back(c);
+    if (c == u'}' && dialect == DriverDialect::kStandard) out.push_back(u'}');
+  }
+  out.push_back(u'}');
+  return true;
+}
 
 bool parseConnectionString(TextView s, std::vector<ConnectionAttribute>& out) {
   out.clear();
@@ -92,11 +102,13 @@ bool parseConnectionString(TextView s, std::vector<ConnectionAttribute>& out) {
   return true;
 }
 
-bool driverConnectionString(TextView s, TextView user, TextView password, Text& out) {
+bool driverConnectionString(TextView s, TextView user, TextView password, DriverDialect dialect,
+                            Text& out) {
   out.clear();
   std::vector<ConnectionAttribute> attrs;
   if (!parseConnectionString(s, attrs)) return false;
 
+  const bool freeTds = dialect == DriverDialect::kFreeTds;
   std::vector<TextView> seen;
   const ConnectionAttribute* server = nullptr;
   bool portGiven = false;
@@ -105,21 +117,31 @@ bool driverConnectionString(TextView s, TextView user, TextView password, Text& 
         std::any_of(seen.begin(), seen.end(), [&](TextView k) { return sameKey(k, a.key); });
     if (repeated) continue;
     seen.push_back(a.key);
-    if (sameKey(a.key, u"TDS_Version")) continue;
+    if (freeTds && sameKey(a.key, u"TDS_Version")) continue;
     if (sameKey(a.key, u"UID") && !user.empty()) continue;
     if (sameKey(a.key, u"PWD") && !password.empty()) continue;
     if (sameKey(a.key, u"Server")) server = &a;
     if (sameKey(a.key, u"Port")) portGiven = true;
-    if (!appendAttribute(out, a.key, a.value, a.braced)) return false;
+    if (!appendAttribute(out, a.key, a.value, a.braced, dialect)) return false;
   }
-  if (!user.empty() && !appendAttribute(out, u"UID", user, false)) return false;
-  if (!password.empty() && !appendAttribute(out, u"PWD", password, false)) return false;
+  if (!user.empty() && !appendAttribute(out, u"UID", user, false, dialect)) return false;
+  if (!password.empty() && !appendAttribute(out, u"PWD", password, false, dialect)) return false;
+  if (!freeTds) return true;
   if (server != nullptr && !portGiven && !namesPortOrInstance(server->value)) {
-    appendAttribute(out, u"Port", u"1433", false);
+    appendAttribute(out, u"Port", u"1433", false, dialect);
   }
   // Last and unbraced, so that every braced value above ends in "};".
-  appendAttribute(out, u"TDS_Version", u"7.4", false);
+  appendAttribute(out, u"TDS_Version", u"7.4", false, dialect);
   return true;
+}
+
+Text namedDriver(TextView s) {
+  std::vector<ConnectionAttribute> attrs;
+  if (!parseConnectionString(s, attrs)) return {};
+  for (const ConnectionAttribute& a : attrs) {
+    if (sameKey(a.key, u"Driver")) return a.value;
+  }
+  return {};
 }
 
 }  // namespace odbcmodel

@@ -100,6 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"closed_port", u"Maroveldb", false, true, ""}),
     [](const auto& tc) { return std::string(tc.param.what); });
 
+// Passwords that must go in braces, or keep blanks at their ends, reach the
+// server whole: through the connection string, the model's rewriting for
+// FreeTDS and FreeTDS's own reading of it.
+TEST_F(ConnectionAgainstServer, PasswordsWithBracesSemicolonsAndBlanksLogIn) {
+  const std::string passwords[] = {"Pa}ss#1", "{Pa}}ss#1}", "Pa;ss#1", "Pa;uid=x;pwd=y",
+                                   " Pass#1", "Pass#1\t",   "  "};
+  for (const std::string& password : passwords) {
+    SCOPED_TRACE("password [" + password + "]");
+    server.usePassword(password);
+    ASSERT_TRUE(server.start(kScenario));
+    EXPECT_EQ(connect(server.address(), u"Maroveldb", password), 1);
+    const auto logins = server.eventsOf("login");
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(testsupport::jsonField(logins.back(), "outcome"), "ok");
+    db.closeAll();
+    server.stop();
+  }
+}
+
 TEST_F(ConnectionAgainstServer, ASilentServerAnswersZeroAfterTheLoginTimeout) {
   odbcmodel::setDefaultConnectionTimeout(2);
   ASSERT_TRUE(server.start(std::string(kScenario) + "fault no-answer\n"));

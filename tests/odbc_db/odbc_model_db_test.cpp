@@ -7,6 +7,7 @@
 
 #include "odbc_db/automation/automation_backend.h"
 #include "odbc_db/odbc_model/ado_errors.h"
+#include "odbc_db/odbc_model/driver_dialect.h"
 #include "odbc_db/odbc_model/odbc_model.h"
 #include "standin.h"
 #include "tests/odbc_db/odbc_model_calls.h"
@@ -115,6 +116,29 @@ TEST_F(OdbcModelDb, TheToolsStringLogsInOverTds74WithoutAPortOfItsOwn) {
   EXPECT_EQ(int32Of(connection, u"State"), 0);
   EXPECT_EQ(call(connection, u"Close"), kObjectClosed);
   EXPECT_TRUE(db.waitForOpenConnections(0));
+}
+
+// The driver manager says which driver a string reaches: FreeTDS registered
+// as "SQL Server" (in any case), FreeTDS named by its library, and a driver
+// registered with another library, an unknown one and a DSN, which get the
+// ODBC rule and nothing added.
+TEST(OdbcModelDriverDialect, TheDriverManagerTellsFreeTdsFromOtherDrivers) {
+  struct Case {
+    const char16_t* connectionString;
+    DriverDialect dialect;
+  };
+  const Case cases[] = {
+      {u"driver={sql server};server=h", DriverDialect::kFreeTds},
+      {u"DRIVER={SQL SERVER}", DriverDialect::kFreeTds},
+      {u"driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;server=h", DriverDialect::kFreeTds},
+      {u"driver={another driver};server=h", DriverDialect::kStandard},
+      {u"driver={no such driver};server=h", DriverDialect::kStandard},
+      {u"dsn=sql server", DriverDialect::kStandard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::toUtf8(c.connectionString));
+    EXPECT_EQ(dialectOfDriver(c.connectionString), c.dialect);
+  }
 }
 
 TEST_F(OdbcModelDb, RefusedLoginsAndUnreachableServersFailTheOpen) {

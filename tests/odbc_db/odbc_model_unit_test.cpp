@@ -1,15 +1,18 @@
 // The ODBC object model's parts that need no server: the connection string
-// handed to FreeTDS, the text forms of dates and decimals, the VARIANTs of
-// cached cells, and the ADO rules that refuse a call before any ODBC call.
+// handed to FreeTDS and to other drivers, the text forms of dates and
+// decimals, the VARIANTs of cached cells, and the ADO rules that refuse a
+// call before any ODBC call.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "odbc_db/automation/automation_backend.h"
 #include "odbc_db/odbc_model/ado_errors.h"
 #include "odbc_db/odbc_model/column_variant.h"
 #include "odbc_db/odbc_model/connection_string.h"
+#include "odbc_db/odbc_model/driver_dialect.h"
 #include "odbc_db/odbc_model/odbc_model.h"
 #include "tests/odbc_db/odbc_model_calls.h"
 
@@ -25,57 +28,133 @@ struct StringCase {
   const char16_t* in;
   const char16_t* user;
   const char16_t* password;
-  const char16_t* expected;  // nullptr: refused
+  const char16_t* freeTds;   // what FreeTDS is given; nullptr: refused
+  const char16_t* standard;  // what any other driver is given; nullptr: refused
 };
 
 const StringCase kStringCases[] = {
-    {"the tool's string: bare IP gets the default port, TDS pinned",
+    {"the tool's string: for FreeTDS the default port and TDS 7.4, for others nothing",
      u"driver={sql server};server=10.1.2.3;database=Maroveldb;uid=sa;pwd=s3cret", u"", u"",
      u"driver={sql server};server=10.1.2.3;database=Maroveldb;uid=sa;pwd=s3cret;Port=1433;"
-     u"TDS_Version=7.4"},
+     u"TDS_Version=7.4",
+     u"driver={sql server};server=10.1.2.3;database=Maroveldb;uid=sa;pwd=s3cret"},
     {"a port in the server value is kept, none added", u"server=10.1.2.3,1434;database=d", u"", u"",
-     u"server=10.1.2.3,1434;database=d;TDS_Version=7.4"},
+     u"server=10.1.2.3,1434;database=d;TDS_Version=7.4", u"server=10.1.2.3,1434;database=d"},
     {"a named instance gets no port", u"server=host\\inst;database=d", u"", u"",
-     u"server=host\\inst;database=d;TDS_Version=7.4"},
+     u"server=host\\inst;database=d;TDS_Version=7.4", u"server=host\\inst;database=d"},
     {"an explicit Port stays the only one", u"server=h;PORT=2000", u"", u"",
-     u"server=h;PORT=2000;TDS_Version=7.4"},
-    {"no server, no port", u"dsn=x", u"", u"", u"dsn=x;TDS_Version=7.4"},
+     u"server=h;PORT=2000;TDS_Version=7.4", u"server=h;PORT=2000"},
+    {"no server, no port", u"dsn=x", u"", u"", u"dsn=x;TDS_Version=7.4", u"dsn=x"},
     {"a braced server value with ';' stays one value and adds no database",
      u"driver={sql server};server={10.0.0.1;database=master};database=Maroveldb", u"", u"",
      u"driver={sql server};server={10.0.0.1;database=master};database=Maroveldb;Port=1433;"
-     u"TDS_Version=7.4"},
-    {"a given TDS version is replaced", u"server=h,1;TDS_Version=5.0", u"", u"",
-     u"server=h,1;TDS_Version=7.4"},
+     u"TDS_Version=7.4",
+     u"driver={sql server};server={10.0.0.1;database=master};database=Maroveldb"},
+    {"a given TDS version is FreeTDS's business only", u"server=h,1;TDS_Version=5.0", u"", u"",
+     u"server=h,1;TDS_Version=7.4", u"server=h,1;TDS_Version=5.0"},
     {"a repeated key keeps its first value (the ODBC rule)",
-     u"server=h,1;database=a;DATABASE=master", u"", u"", u"server=h,1;database=a;TDS_Version=7.4"},
-    {"}} in a braced value goes to FreeTDS undoubled", u"server=h,1;pwd={a}}b;c}", u"", u"",
-     u"server=h,1;pwd={a}b;c};TDS_Version=7.4"},
+     u"server=h,1;database=a;DATABASE=master", u"", u"", u"server=h,1;database=a;TDS_Version=7.4",
+     u"server=h,1;database=a"},
+    {"}} in a braced value: FreeTDS gets one '}', other drivers the doubled one",
+     u"server=h,1;pwd={a}}b;c}", u"", u"", u"server=h,1;pwd={a}b;c};TDS_Version=7.4",
+     u"server=h,1;pwd={a}}b;c}"},
+    {"a value that is only braces", u"server=h,1;pwd={{x}}}", u"", u"",
+     u"server=h,1;pwd={{x}};TDS_Version=7.4", u"server=h,1;pwd={{x}}}"},
     {"user and password arguments replace UID/PWD and are braced when needed",
-     u"server=h,1;uid=x;pwd=y", u"sa", u"p;w", u"server=h,1;UID=sa;PWD={p;w};TDS_Version=7.4"},
+     u"server=h,1;uid=x;pwd=y", u"sa", u"p;w", u"server=h,1;UID=sa;PWD={p;w};TDS_Version=7.4",
+     u"server=h,1;UID=sa;PWD={p;w}"},
+    {"a '}' in an argument", u"server=h,1", u"", u"a}b", u"server=h,1;PWD={a}b};TDS_Version=7.4",
+     u"server=h,1;PWD={a}}b}"},
     {"an argument cannot add an attribute", u"server=h,1;database=d", u"sa;database=master", u"p",
-     u"server=h,1;database=d;UID={sa;database=master};PWD=p;TDS_Version=7.4"},
-    {"empty attributes and blanks around keys and plain values are dropped",
-     u";; server = h,1 ; pwd={ p }", u"", u"", u"server=h,1;pwd={ p };TDS_Version=7.4"},
-    {"an unclosed brace is refused", u"server={h;database=d", u"", u"", nullptr},
-    {"text after a closing brace is refused", u"server={h}x;database=d", u"", u"", nullptr},
-    {"an attribute without '=' is refused", u"server=h;junk;database=d", u"", u"", nullptr},
-    {"a value holding \"};\" cannot reach FreeTDS as one value", u"server=h;pwd={a}};b}", u"", u"",
+     u"server=h,1;database=d;UID={sa;database=master};PWD=p;TDS_Version=7.4",
+     u"server=h,1;database=d;UID={sa;database=master};PWD=p"},
+    {"blanks around keys and plain values are dropped, braced ones kept",
+     u";; server = h,1 ; pwd={ p }", u"", u"", u"server=h,1;pwd={ p };TDS_Version=7.4",
+     u"server=h,1;pwd={ p }"},
+    {"an argument with blanks at its ends is braced, so they arrive", u"server=h,1", u"", u" p\t",
+     u"server=h,1;PWD={ p\t};TDS_Version=7.4", u"server=h,1;PWD={ p\t}"},
+    {"an unclosed brace is refused", u"server={h;database=d", u"", u"", nullptr, nullptr},
+    {"text after a closing brace is refused", u"server={h}x;database=d", u"", u"", nullptr,
      nullptr},
-    {"nor can such an argument", u"server=h", u"", u"a};database=master", nullptr},
+    {"an attribute without '=' is refused", u"server=h;junk;database=d", u"", u"", nullptr,
+     nullptr},
+    {"a value holding \"};\" can't reach FreeTDS as one value, but other drivers",
+     u"server=h;pwd={a}};b}", u"", u"", nullptr, u"server=h;pwd={a}};b}"},
+    {"nor can such an argument", u"server=h", u"", u"a};database=master", nullptr,
+     u"server=h;PWD={a}};database=master}"},
 };
 
-TEST(OdbcModelConnectionString, RewrittenForFreeTds) {
+TEST(OdbcModelConnectionString, WrittenAsEachDriverReadsIt) {
   for (const StringCase& c : kStringCases) {
     SCOPED_TRACE(c.what);
-    Text out;
-    const bool ok = driverConnectionString(c.in, c.user, c.password, out);
-    if (c.expected == nullptr) {
-      EXPECT_FALSE(ok) << text::toUtf8(out);
-    } else {
-      ASSERT_TRUE(ok);
-      EXPECT_EQ(text::toUtf8(out), text::toUtf8(c.expected));
+    for (const DriverDialect dialect : {DriverDialect::kFreeTds, DriverDialect::kStandard}) {
+      const char16_t* expected = dialect == DriverDialect::kFreeTds ? c.freeTds : c.standard;
+      SCOPED_TRACE(dialect == DriverDialect::kFreeTds ? "FreeTDS" : "standard");
+      Text out;
+      const bool ok = driverConnectionString(c.in, c.user, c.password, dialect, out);
+      if (expected == nullptr) {
+        EXPECT_FALSE(ok) << text::toUtf8(out);
+      } else {
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(text::toUtf8(out), text::toUtf8(expected));
+      }
     }
   }
+}
+
+// What SQL Server's own driver is given reads back, by the ODBC rule, as
+// exactly the values the tool put in.
+TEST(OdbcModelConnectionString, StandardFormReadsBackAsTheValuesGiven) {
+  const Text values[] = {u"a}b;c", u"{x}", u"}", u" lead", u"trail\t", u"p=w", u"};database=x"};
+  for (const Text& v : values) {
+    SCOPED_TRACE(text::toUtf8(v));
+    Text out;
+    ASSERT_TRUE(driverConnectionString(u"driver={sql server};server=h", u"sa", v,
+                                       DriverDialect::kStandard, out));
+    std::vector<ConnectionAttribute> attrs;
+    ASSERT_TRUE(parseConnectionString(out, attrs));
+    ASSERT_EQ(attrs.size(), 4u);
+    EXPECT_EQ(attrs[3].key, u"PWD");
+    EXPECT_EQ(attrs[3].value, v);
+  }
+}
+
+TEST(OdbcModelConnectionString, NamedDriverIsTheFirstDriverValue) {
+  EXPECT_EQ(namedDriver(u"driver={sql server};server=h;DRIVER=x"), u"sql server");
+  EXPECT_EQ(namedDriver(u" Driver = /usr/lib/libtdsodbc.so ;server=h"), u"/usr/lib/libtdsodbc.so");
+  EXPECT_EQ(namedDriver(u"dsn=x;server=h"), u"");
+  EXPECT_EQ(namedDriver(u"driver={sql server"), u"");  // does not parse
+}
+
+// SQLDrivers' attribute lists as unixODBC, Wine (forwarding to it) and
+// Windows give them: only a Driver entry naming FreeTDS's library counts.
+TEST(OdbcModelDriverDialect, FreeTdsIsKnownByItsLibrary) {
+  struct Case {
+    const char* what;
+    Text attributes;
+    bool freeTds;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"unixODBC's listing of FreeTDS",
+       u"Description=FreeTDS\0Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\0UsageCount=1"s,
+       true},
+      {"blanks and case around the entry", u"UsageCount=1\0 DRIVER = /opt/LibTdsOdbc.so.0 "s, true},
+      {"FreeTDS built for Windows", u"Driver=C:\\FreeTDS\\bin\\tdsodbc.dll\0"s, true},
+      {"Windows' own SQL Server driver", u"Driver=C:\\Windows\\system32\\SQLSRV32.dll\0"s, false},
+      {"Windows' listing without a Driver entry",
+       u"UsageCount=1\0SQLLevel=1\0FileUsage=0\0DriverODBCVer=03.50\0"s, false},
+      {"the name in a description does not count", u"Description=tdsodbc\0Driver=/x/libmsodbc.so"s,
+       false},
+      {"a folder named like it does not count", u"Driver=/opt/tdsodbc/libother.so"s, false},
+      {"nothing listed", u""s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(attributesNameFreeTds(c.attributes), c.freeTds);
+  }
+  EXPECT_TRUE(isFreeTdsLibrary(u"libtdsodbc.so"));
+  EXPECT_FALSE(isFreeTdsLibrary(u"sql server"));
 }
 
 TEST(OdbcModelConnectionString, BracedValuesAreOneAttributeEach) {

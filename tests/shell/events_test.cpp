@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "shell/object_base.h"
 #include "tests/platform/test_sync.h"
@@ -47,6 +48,23 @@ struct BlockingReceiver : ObjectBase {
   }
 };
 
+// A receiver that knows the parameter it is bound with, so a raise that read
+// the handler, link and parameter of two different binds shows.
+struct CheckingReceiver : ObjectBase {
+  explicit CheckingReceiver(int32_t parameter) : expected(parameter) {}
+  const int32_t expected;
+  std::atomic<int64_t> calls{0};
+  std::atomic<int64_t> mismatches{0};
+  SelfLink selfLink{this};
+
+  static int32_t check(ObjectBase* target, ObjectBase*, int32_t parameter) {
+    auto* self = static_cast<CheckingReceiver*>(target);
+    if (parameter != self->expected) self->mismatches.fetch_add(1);
+    self->calls.fetch_add(1);
+    return 1;
+  }
+};
+
 TEST(EventBindingTest, RaiseCallsTheHandlerWithTargetSenderAndParameter) {
   Receiver receiver;
   ObjectBase sender;
@@ -86,6 +104,44 @@ TEST(EventBindingTest, BindingToAnotherLinkMovesTheReference) {
   event.raise(nullptr);
   EXPECT_EQ(first.calls.load(), 0);
   EXPECT_EQ(second.calls.load(), 1);
+}
+
+// Raises may come from several threads, and binds with them: two threads
+// raise one binding while two others move it between two receivers. Each
+// raise must call exactly one handler with a link and parameter of one bind,
+// and the links' reference counts must come out exact.
+TEST(EventBindingTest, RaisesAndBindsFromSeveralThreadsKeepEachBindWhole) {
+  constexpr int32_t kThreads = 4;  // even threads raise, odd ones bind
+  constexpr int32_t kRounds = 200000;
+  CheckingReceiver a(1);
+  CheckingReceiver b(2);
+  ObjectBase sender;
+  EventBinding event;
+  event.bind(&CheckingReceiver::check, a.selfLink.get(), a.expected);
+
+  testsync::runContended(
+      kThreads, kRounds,
+      [&](int32_t thread, int32_t round) {
+        for (int k = 0; k < 8; ++k) platform::cpuPause();  // spreads the takers out
+        if (thread % 2 == 0) {
+          event.raise(&sender);
+          return;
+        }
+        CheckingReceiver& to = round % 2 == 0 ? b : a;
+        event.bind(&CheckingReceiver::check, to.selfLink.get(), to.expected);
+      },
+      [&] {
+        return "link references a=" + std::to_string(a.selfLink.get()->referenceCount()) +
+               " b=" + std::to_string(b.selfLink.get()->referenceCount());
+      });
+
+  EXPECT_EQ(a.mismatches.load() + b.mismatches.load(), 0);
+  EXPECT_EQ(a.calls.load() + b.calls.load(), int64_t{kThreads / 2} * kRounds);
+  const bool onA = event.link() == a.selfLink.get();
+  ASSERT_TRUE(onA || event.link() == b.selfLink.get());
+  EXPECT_EQ(a.selfLink.get()->referenceCount(), onA ? 2 : 1);
+  EXPECT_EQ(b.selfLink.get()->referenceCount(), onA ? 1 : 2);
+  EXPECT_EQ(a.selfLink.get()->dispatchesInProgress() + b.selfLink.get()->dispatchesInProgress(), 0);
 }
 
 TEST(EventBindingTest, RaiseAfterTheTargetClosedItsLinkCallsNothingAndKeepsCounts) {

@@ -97,7 +97,9 @@ bool Standin::start(const std::string& scenarioText, const std::string& address)
   std::string scenarioPath = dir_ + "/scenario.txt";
   std::ofstream(scenarioPath) << scenarioText;
   std::string fixed = scenarioPassword(scenarioText);
-  password_ = fixed.empty() ? randomPassword() : fixed;
+  password_ = !fixed.empty()             ? fixed
+              : !chosenPassword_.empty() ? chosenPassword_
+                                         : randomPassword();
   return startWith({"--scenario", scenarioPath}, address);
 }
 

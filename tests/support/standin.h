@@ -50,6 +50,9 @@ class Standin {
   const std::string& address() const { return address_; }
   static constexpr int port() { return 1433; }
   std::string password() const { return password_; }
+  // The sa password for the next start() without a scenario password, passed
+  // through MSSQL_SA_PASSWORD as before; empty: a random one again.
+  void usePassword(const std::string& password) { chosenPassword_ = password; }
   pid_t pid() const { return pid_; }
   bool running() const { return pid_ > 0; }
 
@@ -84,6 +87,7 @@ class Standin {
   std::string dir_;
   std::string address_;
   std::string password_;
+  std::string chosenPassword_;
   std::string eventLog_;
   std::string stderrPath_;
   pid_t pid_ = -1;

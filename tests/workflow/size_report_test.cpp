@@ -2,6 +2,8 @@
 // the exact lines and what happens to the buttons and the record set.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "workflow/log_cleanup_workflow.h"
 #include "workflow/size_text.h"
 #include "workflow_fakes.h"
@@ -39,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Table, SizeText,
                                            SizeCase{131072, u"1GB"}, SizeCase{262143, u"1GB"},
                                            SizeCase{262144, u"2GB"}, SizeCase{0, u"0MB"},
                                            SizeCase{130, u"1MB"}, SizeCase{127, u"0MB"},
-                                           SizeCase{-1280, u"-10MB"}));
+                                           SizeCase{-1280, u"-10MB"}, SizeCase{-127, u"0MB"},
+                                           SizeCase{-129, u"-1MB"},
+                                           // No page count overflows on its way to MB.
+                                           SizeCase{int64_t{1} << 60, u"8796093022208GB"},
+                                           SizeCase{INT64_MAX, u"70368744177663GB"},
+                                           SizeCase{INT64_MIN, u"-72057594037927936MB"}));
 
 // The log line of both reports: its label depends on the report and the form.
 struct LogLineCase {
