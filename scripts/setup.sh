@@ -15,6 +15,8 @@ packages=(
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
   # headless display, clicks and screenshots
   xvfb xauth xdotool x11-apps imagemagick locales
+  # release packages and their tests
+  dpkg-dev lintian desktop-file-utils odbcinst zip unzip file
 )
 
 missing=()

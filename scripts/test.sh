@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test: Linux debug (all labels), AddressSanitizer +
 # UndefinedBehaviorSanitizer (all labels), ThreadSanitizer (the unit tests,
-# which hold the concurrency tests), and the Windows cross build under Wine.
-# Usage: scripts/test.sh [dev|asan|tsan|windows ...]   (default: all four)
+# which hold the concurrency tests), the Windows cross build under Wine, and
+# the release packages (scripts/package.sh, then the tests labelled "package").
+# Usage: scripts/test.sh [dev|asan|tsan|windows|package ...]   (default: all five)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Tests bind 127.x.y.z:1433 and need the project-local ODBC driver registration;
 # nothing here touches the system-wide ODBC set-up.
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(dev asan tsan windows)
+[ ${#stages[@]} -gt 0 ] || stages=(dev asan tsan windows package)
 
 run_stage() {
   local preset=$1 labels=$2
@@ -24,6 +25,17 @@ run_stage() {
   fi
 }
 
+# The packages are made from the windows preset's tree (already built by the
+# windows stage) and the package preset's; their tests run the Windows
+# settings check of the windows tree under Wine.
+run_package_stage() {
+  echo "=== package: scripts/package.sh"
+  bash scripts/package.sh
+  cmake --build --preset windows -j2 --target settings_template_win32_test
+  echo "=== package: tests (package)"
+  ctest --preset package -L package
+}
+
 start=$(date +%s)
 for s in "${stages[@]}"; do
   case "$s" in
@@ -31,6 +43,7 @@ for s in "${stages[@]}"; do
     asan) run_stage asan "" ;;
     tsan) run_stage tsan "unit" ;;
     windows) run_stage windows "" ;;
+    package) run_package_stage ;;
     *) echo "unknown stage: $s" >&2; exit 2 ;;
   esac
   echo "=== ${s} done after $(( $(date +%s) - start )) s"

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../cmake
+# The Debian package's files, owners and modes, control fields, desktop entry,
+# icons, changelog and driver template, read from the .deb without installing it.
+#   deb-contents.sh PACKAGE.deb VERSION
+set -uo pipefail
+deb=$1
+version=$2
+source "$(dirname "$0")/package-test-lib.sh"
+
+# Every file (not folder) the package installs, and nothing else.
+expected_files() {
+  cat <<'LIST'
+usr/bin/kestrun-log-tool
+usr/share/applications/kestrun-log-tool.desktop
+usr/share/doc/kestrun-log-tool/changelog.gz
+usr/share/doc/kestrun-log-tool/copyright
+usr/share/doc/kestrun-log-tool/examples/settings.ini
+usr/share/icons/hicolor/128x128/apps/kestrun-log-tool.png
+usr/share/icons/hicolor/16x16/apps/kestrun-log-tool.png
+usr/share/icons/hicolor/256x256/apps/kestrun-log-tool.png
+usr/share/icons/hicolor/32x32/apps/kestrun-log-tool.png
+usr/share/icons/hicolor/48x48/apps/kestrun-log-tool.png
+usr/share/icons/hicolor/64x64/apps/kestrun-log-tool.png
+usr/share/kestrun-log-tool/odbcinst-sql-server.ini
+usr/share/man/man1/kestrun-log-tool.1.gz
+LIST
+}
+
+listing=$scratch/listing
+dpkg-deb -c "$deb" >"$listing" || { echo "FAIL: dpkg-deb can't read $deb" >&2; exit 1; }
+awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$listing" | LC_ALL=C sort >"$scratch/files"
+expected_files | LC_ALL=C sort >"$scratch/expected"
+diff -u "$scratch/expected" "$scratch/files" >&2 || fail "the package's files differ from the list (- expected, + found)"
+
+# root owns everything; programs 0755, other files 0644, folders 0755.
+while read -r mode owner _ _ _ path _; do
+  [ "$owner" = root/root ] || fail "$path is owned by $owner"
+  case $mode in
+    d*) want=drwxr-xr-x ;;
+    *) case $path in ./usr/bin/*) want=-rwxr-xr-x ;; *) want=-rw-r--r-- ;; esac ;;
+  esac
+  [ "$mode" = "$want" ] || fail "$path has mode $mode, not $want"
+done <"$listing"
+
+# Control fields: name, version, architecture; the libraries dpkg-shlibdeps
+# found and the packages named by hand.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kestrun-log-tool ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
+depends=", $(field Depends),"
+for p in tdsodbc unixodbc odbcinst fonts-noto-cjk fonts-arphic-uming libodbc2 libqt6widgets6 libc6; do
+  [[ $depends == *", $p"[\ ,]* ]] || fail "Depends lacks $p: $depends"
+done
+dpkg-deb -e "$deb" "$scratch/control"
+for script in postinst postrm; do
+  [ -x "$scratch/control/$script" ] || fail "no executable $script"
+done
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+
+# The menu entry: valid, starting a program the package installs, with its icon
+# in every size of the hicolor theme.
+desktop=$root/usr/share/applications/kestrun-log-tool.desktop
+desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate rejects the desktop entry"
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+[ -x "$root/usr/bin/$(entry Exec)" ] || fail "Exec=$(entry Exec) is not a program of the package"
+[[ $(entry Name) == *日志* ]] || fail "Name is not the Chinese name: '$(entry Name)'"
+for size in 16 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$(entry Icon).png
+  file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
+    fail "$icon is not a $size x $size PNG: $(file -b "$icon")"
+done
+
+# The changelog's newest entry is this version.
+top=$(zcat "$root/usr/share/doc/kestrun-log-tool/changelog.gz" | head -n1)
+[[ $top == "kestrun-log-tool ($version) "* ]] || fail "changelog starts with '$top'"
+
+# The driver registration names the library where Debian's tdsodbc puts it.
+driver=$(sed -n 's/^Driver *= *//p' "$root/usr/share/kestrun-log-tool/odbcinst-sql-server.ini")
+[ "$(head -n1 "$root/usr/share/kestrun-log-tool/odbcinst-sql-server.ini")" = "[SQL Server]" ] ||
+  fail "the driver template does not register [SQL Server]"
+dpkg -L tdsodbc | grep -qx "$driver" || fail "Driver = $driver is not a file of the tdsodbc package"
+
+finish

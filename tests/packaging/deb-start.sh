@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../cmake
+# The programs of the Debian package, started from the extracted package (no
+# installation) on an Xvfb display: the window shows with the caption the
+# shipped example settings give, the example draws no complaint, and Esc
+# closes the window with exit code 0.
+#   deb-start.sh PACKAGE.deb
+set -uo pipefail
+deb=$1
+source "$(dirname "$0")/package-test-lib.sh"
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb can't extract $deb" >&2; exit 1; }
+
+# The operator's settings: the package's example, copied as its first lines say.
+config=$scratch/config/kestrun-log-tool
+mkdir -p "$config"
+cp "$root/usr/share/doc/kestrun-log-tool/examples/settings.ini" "$config/settings.ini"
+phone=$(sed -n 's/^supportPhoneNumber *= *//p' "$config/settings.ini")
+[ -n "$phone" ] || fail "the example settings set no supportPhoneNumber"
+
+start_xvfb
+
+env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
+  KESTRUN_DATABASE_PASSWORD=not-used DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
+  "$root/usr/bin/kestrun-log-tool" >"$scratch/tool.out" 2>&1 &
+tool=$!
+cleanups+=("stop_process $tool")
+caption="Tavrel-小工具，联系电话：$phone"
+if window=$(wait_for_window "^$caption\$" 30); then
+  echo "window $window: $caption"
+  xdotool windowfocus --sync "$window" key Escape
+  if wait_for_end "$tool" 20; then
+    wait "$tool"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the tool ended with exit code $rc after Esc"
+  else
+    fail "the window did not close on Esc"
+  fi
+else
+  fail "no window '$caption' within 30 s; the tool said: $(cat "$scratch/tool.out")"
+fi
+# Settings problems and missing settings are reported as "kestrun-log-tool: ...".
+if grep -q '^kestrun-log-tool:' "$scratch/tool.out"; then
+  fail "the tool complained: $(cat "$scratch/tool.out")"
+fi
+
+finish
