@@ -189,10 +189,9 @@ bool checkBatchThatGoesOn(CheckState& s, std::string& seen) {
   s.afterFailure = readReport(s.tool.db, s.texts.reportQuery);
   const Listing model = listing(s);
   const int64_t after = watchedLogPages(s);
-  // The shrink and the switch back to FULL both come after the failing statement.
   seen = "batch with RAISERROR class 16 after the switch to SIMPLE answered " + number(executed) +
-         "; after it the shrink ran (log " + number(grown) + " -> " + number(after) +
-         " pages) and the switch back (" + modelText(model) + ")";
+         "; log " + number(grown) + " -> " + number(after) + " pages, " + modelText(model) +
+         " (the shrink and the switch back come after the error)";
   return executed == 0 && after < grown && model.recoveryModel == kFull;
 }
 
