@@ -1,13 +1,19 @@
 // Stores a generic credential as `cmdkey /generic:TARGET /user:USER /pass:PASSWORD`
-// does (Wine has no cmdkey): scripts/screenshot-windows.sh gives the tool the
-// stand-in's password this way.
+// does (Wine has no cmdkey): scripts/screenshot-windows.sh and the check program's
+// Wine test give the tool's password this way; --delete removes it again.
 //   klt-set-credential TARGET USER PASSWORD
-#include <windows.h>
+//   klt-set-credential --delete TARGET
+// clang-format off
+#include <windows.h>  // before wincred.h, which needs its types
 #include <wincred.h>
+// clang-format on
 
 #include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wcscmp(argv[1], L"--delete") == 0) {
+    return CredDeleteW(argv[2], CRED_TYPE_GENERIC, 0) ? 0 : 1;
+  }
   if (argc != 4) return 2;
   CREDENTIALW c{};
   c.Type = CRED_TYPE_GENERIC;
