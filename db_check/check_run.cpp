@@ -15,7 +15,9 @@ int CheckRun::runAll() {
     std::string seen;
     const bool passed = check.run(state_, seen);
     log_.result(check.name, passed, seen);
-    if (!passed && check.needed) stoppedBy = check.name;
+    if (check.readyForTheRest != nullptr && !check.readyForTheRest(state_)) {
+      stoppedBy = check.name;
+    }
   }
   // Nothing of this run keeps a connection to the scratch database open.
   state_.tool.connection.closeAll();

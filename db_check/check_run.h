@@ -15,7 +15,7 @@ class CheckRun {
   CheckRun(const CheckRun&) = delete;
   CheckRun& operator=(const CheckRun&) = delete;
 
-  // Every check in order (the rest skipped after a failed needed one), then the drop
+  // Every check in order (the rest skipped once one leaves nothing to run them on), then the drop
   // and the summary. Answers the exit code: 0 when every check passed, else 1.
   int runAll();
 

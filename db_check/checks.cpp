@@ -218,21 +218,27 @@ bool checkRestoreFull(CheckState& s, std::string& seen) {
          model.recoveryModel == kFull && right;
 }
 
+// The rest needs a connection to master, and then the scratch database and a pool on it;
+// a check that fails for another reason (an answer of 0 where 1 was due) lets them run.
+bool masterReached(CheckState& s) { return s.admin.connection.pooledCount() > 0; }
+
+bool scratchReady(CheckState& s) { return s.owned && s.tool.connection.pooledCount() > 0; }
+
 }  // namespace
 
 const std::vector<Check>& allChecks() {
   static const std::vector<Check> checks = {
-      {"connect", &checkConnect, true},
-      {"wrong-password", &checkWrongPassword, false},
-      {"create", &checkCreate, true},
-      {"grow-log", &checkGrowLog, false},
-      {"size-report", &checkSizeReport, false},
-      {"cleanup", &checkCleanup, false},
-      {"report-after-cleanup", &checkReportAfterCleanup, false},
-      {"second-cleanup", &checkSecondCleanup, false},
-      {"failing-batch", &checkBatchThatGoesOn, false},
-      {"report-after-failure", &checkReportAfterFailure, false},
-      {"restore-full", &checkRestoreFull, false},
+      {"connect", &checkConnect, &masterReached},
+      {"wrong-password", &checkWrongPassword, nullptr},
+      {"create", &checkCreate, &scratchReady},
+      {"grow-log", &checkGrowLog, nullptr},
+      {"size-report", &checkSizeReport, nullptr},
+      {"cleanup", &checkCleanup, nullptr},
+      {"report-after-cleanup", &checkReportAfterCleanup, nullptr},
+      {"second-cleanup", &checkSecondCleanup, nullptr},
+      {"failing-batch", &checkBatchThatGoesOn, nullptr},
+      {"report-after-failure", &checkReportAfterFailure, nullptr},
+      {"restore-full", &checkRestoreFull, nullptr},
   };
   return checks;
 }

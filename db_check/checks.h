@@ -32,11 +32,13 @@ struct CheckState {
 };
 
 using CheckFunction = bool (*)(CheckState& state, std::string& seen);
+using Readiness = bool (*)(CheckState& state);
 
 struct Check {
   const char* name;
   CheckFunction run;
-  bool needed;  // when it fails, the checks after it are not run
+  // When set and false after the check (pass or fail), the checks after it can't run.
+  Readiness readyForTheRest;
 };
 
 const std::vector<Check>& allChecks();

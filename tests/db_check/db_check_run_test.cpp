@@ -145,6 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"drop", ""}},
                      "2 of 11 checks passed; failed: create; not run: grow-log,",
                      false},
+        // Every recovery change refused: the create's answer fails, yet the rest runs.
+        BrokenServer{"AvailabilityGroup",
+                     "fault availability-group\n",
+                     {{"create", "FAIL"},
+                      {"cleanup", "FAIL"},
+                      {"second-cleanup", "FAIL"},
+                      {"restore-full", "FAIL"}},
+                     "FAIL restore-full          batch with THROW after the switch to SIMPLE "
+                     "answered 0 and left recovery model FULL",
+                     false},
         BrokenServer{"NoLoginLeftForTheDrop",
                      "fault refuse-logins-after 200\n",
                      {{"drop", "FAIL"}},
