@@ -5,6 +5,19 @@
 
 namespace guidetest {
 
+std::string guidePath() {
+#ifdef _WIN32
+  // Wine shows the Linux root as drive Z:.
+  std::string path = "Z:" KLT_GUIDE_COPY;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+#else
+  return KLT_GUIDE_COPY;
+#endif
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

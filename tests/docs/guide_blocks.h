@@ -6,6 +6,10 @@
 
 namespace guidetest {
 
+// The guide as this process reaches it (a copy in the build tree; through drive Z: under
+// Wine).
+std::string guidePath();
+
 // The whole file; empty when it can't be read.
 std::string readFile(const std::string& path);
 

@@ -13,10 +13,11 @@
 namespace {
 
 TEST(OperatorGuide, TheLinuxSettingsExampleIsReadWithoutAComplaint) {
-  const std::string example =
-      guidetest::blockFor(guidetest::fencedBlocks(guidetest::readFile(KLT_GUIDE_COPY), "ini"),
-                          "/kestrun-log-tool/settings.ini");
-  ASSERT_FALSE(example.empty()) << "one ```ini block naming settings.ini in " << KLT_GUIDE_COPY;
+  const std::string example = guidetest::blockFor(
+      guidetest::fencedBlocks(guidetest::readFile(guidetest::guidePath()), "ini"),
+      "/kestrun-log-tool/settings.ini");
+  ASSERT_FALSE(example.empty()) << "one ```ini block naming settings.ini in "
+                                << guidetest::guidePath();
 
   std::string folder = (std::filesystem::temp_directory_path() / "klt-guide-XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);

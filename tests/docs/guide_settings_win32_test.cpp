@@ -13,17 +13,9 @@
 
 namespace {
 
-// The build tree's Linux path as Wine shows it: the root is drive Z:.
-std::string dosPath(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return "Z:" + path;
-}
-
 TEST(OperatorGuide, TheWindowsSettingsExampleIsReadWithoutAComplaint) {
   const std::string example = guidetest::blockFor(
-      guidetest::fencedBlocks(guidetest::readFile(dosPath(KLT_GUIDE_COPY)), "ini"),
+      guidetest::fencedBlocks(guidetest::readFile(guidetest::guidePath()), "ini"),
       "kestrun-log-tool.ini");
   ASSERT_FALSE(example.empty()) << "one ```ini block naming kestrun-log-tool.ini";
 
