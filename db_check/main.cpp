@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   }
   const dbcheck::ComApartment com;
   const dbcheck::CheckSetup setup = dbcheck::loadSetup();
-  if (setup.settings.databasePassword.empty()) {
-    std::fprintf(stderr, "kestrun-db-check: no database password; the settings say:\n%s",
+  if (setup.settings.databasePassword.empty() || !setup.problems.empty()) {
+    std::fprintf(stderr, "kestrun-db-check: the settings can't be used:\n%s\n",
                  setup.problems.c_str());
     return 2;
   }

@@ -11,7 +11,7 @@ namespace dbcheck {
 struct CheckSetup {
   Settings settings;     // only databasePassword is used
   std::string backend;   // for the first line of the output
-  std::string problems;  // the settings reader's report, when the password is missing
+  std::string problems;  // lines of the settings file that are refused, or why there is no password
 };
 
 // Also selects the backend (Windows).

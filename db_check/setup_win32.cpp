@@ -10,11 +10,18 @@ CheckSetup loadSetup() {
   const Text ini = win32_settings::settingsFilePath();
   const automation::Backend backend = win32_settings::backendChoice(ini);
   automation::setBackend(backend);
+  Text problems;
   Text report;
   CheckSetup setup;
-  setup.settings = win32_settings::loadFrom(ini, Text(win32_settings::kCredentialTarget), report);
+  setup.settings =
+      win32_settings::loadFrom(ini, Text(win32_settings::kCredentialTarget), problems, report);
   setup.backend = backend == automation::Backend::ado ? "ado" : "odbc";
-  if (setup.settings.databasePassword.empty()) setup.problems = text::toUtf8(report);
+  // A line the tool would refuse stops the check as it stops the tool.
+  if (!problems.empty()) {
+    setup.problems = text::toUtf8(problems);
+  } else if (setup.settings.databasePassword.empty()) {
+    setup.problems = text::toUtf8(report);
+  }
   return setup;
 }
 

@@ -62,7 +62,7 @@ mkdir "$work/tool"
 cp "$exe" "$work/tool/"
 printf 'supportPhoneNumber = 0000-0000000\r\nbackend = odbc\r\n' >"$work/tool/kestrun-log-tool.ini"
 stored=yes
-"$cmake_dir/wine-run.sh" "$credential" kestrun-log-tool sa "$password" || {
+printf '%s\n' "$password" | "$cmake_dir/wine-run.sh" "$credential" kestrun-log-tool sa || {
   echo "db-check-wine: the credential could not be stored" >&2
   exit 1
 }

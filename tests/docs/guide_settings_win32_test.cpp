@@ -41,13 +41,15 @@ TEST(OperatorGuide, TheWindowsSettingsExampleIsReadWithoutAComplaint) {
   ASSERT_TRUE(CredWriteW(&c, 0));
 
   const Text iniPath(ini.begin(), ini.end());
+  Text problems;
   Text report;
   const Settings settings =
-      win32_settings::loadFrom(iniPath, Text(target.begin(), target.end()), report);
+      win32_settings::loadFrom(iniPath, Text(target.begin(), target.end()), problems, report);
   const automation::Backend backend = win32_settings::backendChoice(iniPath);
   CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0);
   DeleteFileW(ini.c_str());
 
+  EXPECT_EQ(text::toUtf8(problems), "");
   EXPECT_EQ(text::toUtf8(report), "");
   EXPECT_EQ(settings.supportPhoneNumber, u"0571-12345678");
   EXPECT_EQ(backend, automation::Backend::ado);
