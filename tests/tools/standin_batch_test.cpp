@@ -233,6 +233,103 @@ INSTANTIATE_TEST_SUITE_P(
                   "SIMPLE",
                   8000,
                   300,
+                  4000},
+        BatchCase{"ModifyFileGrowsTheLogByFreePages",
+                  "",
+                  "ALTER DATABASE [Maroveldb] MODIFY FILE (NAME = N'MarovelDB_log', SIZE = 100MB)",
+                  BatchOutcome::End::kCompleted,
+                  1,
+                  {},
+                  "FULL",
+                  12800,
+                  6000,
+                  4000},
+        BatchCase{"ModifyFileSizeInGigabytesAndKilobytes",
+                  "",
+                  "ALTER DATABASE Maroveldb MODIFY FILE (NAME = MarovelDB, SIZE = 32008 KB); "
+                  "ALTER DATABASE Maroveldb MODIFY FILE (SIZE = 1GB, NAME = 'marovelDB_LOG')",
+                  BatchOutcome::End::kCompleted,
+                  2,
+                  {},
+                  "FULL",
+                  131072,
+                  6000,
+                  4001},
+        BatchCase{"ModifyFileNeverShrinksAndNeedsAKnownFileAndDatabase",
+                  "",
+                  "ALTER DATABASE Maroveldb MODIFY FILE (NAME = N'MarovelDB_log', SIZE = 62MB); "
+                  "ALTER DATABASE Maroveldb MODIFY FILE (NAME = N'nosuch_log', SIZE = 100MB); "
+                  "ALTER DATABASE nosuch MODIFY FILE (NAME = N'MarovelDB_log', SIZE = 100MB); "
+                  "ALTER DATABASE Maroveldb MODIFY FILE (NAME = N'MarovelDB_log', SIZE = 3TB)",
+                  BatchOutcome::End::kCompleted,
+                  4,
+                  {"5039", "5041", "5011", "5040"},
+                  "FULL",
+                  8000,
+                  6000,
+                  4000},
+        BatchCase{"RaiserrorFailsOnlyItsStatement",
+                  "",
+                  "ALTER DATABASE Maroveldb SET RECOVERY SIMPLE; RAISERROR(N'on purpose', 16, 1); "
+                  "ALTER DATABASE Maroveldb SET RECOVERY BULK_LOGGED",
+                  BatchOutcome::End::kCompleted,
+                  3,
+                  {"50000"},
+                  "BULK_LOGGED",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"RaiserrorOfClassTenIsOnlyAMessage",
+                  "",
+                  "RAISERROR('a note', 10, 1) WITH NOWAIT; ALTER DATABASE Maroveldb SET RECOVERY "
+                  "SIMPLE",
+                  BatchOutcome::End::kCompleted,
+                  2,
+                  {},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"RaiserrorAboveEighteenNeedsWithLog",
+                  "",
+                  "RAISERROR('x', 19, 1); ALTER DATABASE Maroveldb SET RECOVERY SIMPLE",
+                  BatchOutcome::End::kCompleted,
+                  2,
+                  {"2754"},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"RaiserrorOfClassTwentyWithLogEndsTheConnection",
+                  "",
+                  "RAISERROR('x', 20, 1) WITH LOG; ALTER DATABASE Maroveldb SET RECOVERY SIMPLE",
+                  BatchOutcome::End::kFatal,
+                  1,
+                  {"50000"},
+                  "FULL",
+                  8000,
+                  6000,
+                  4000},
+        BatchCase{"ThrowEndsTheBatch",
+                  "",
+                  "ALTER DATABASE Maroveldb SET RECOVERY SIMPLE; THROW 50001, N'stop here', 1; "
+                  "ALTER DATABASE Maroveldb SET RECOVERY FULL",
+                  BatchOutcome::End::kAborted,
+                  2,
+                  {"50001"},
+                  "SIMPLE",
+                  8000,
+                  300,
+                  4000},
+        BatchCase{"ThrowBelowFiftyThousandIsRefusedAndEndsTheBatch",
+                  "",
+                  "THROW 100, 'x', 1; ALTER DATABASE Maroveldb SET RECOVERY SIMPLE",
+                  BatchOutcome::End::kAborted,
+                  1,
+                  {"35100"},
+                  "FULL",
+                  8000,
+                  6000,
                   4000}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -280,6 +377,99 @@ TEST_F(StandinBatchReply, AStatementDelayStallsThereAndAttentionDuringItStopsThe
   EXPECT_EQ(out.statementsRun, 4);
   EXPECT_EQ(sink.pauses, std::vector<int>{45000});
   EXPECT_EQ(catalog.snapshot("Maroveldb")->recovery, Recovery::kSimple);
+}
+
+struct CatalogCase {
+  const char* name;
+  const char* currentDatabase;
+  std::string batch;
+  std::vector<std::string> errorNumbers;
+  std::vector<std::string> databases;  // what remains, in id order
+};
+
+void PrintTo(const CatalogCase& c, std::ostream* os) { *os << c.name; }
+
+class StandinCatalogBatches : public ::testing::TestWithParam<CatalogCase> {};
+
+TEST_P(StandinCatalogBatches, CreateAndDropChangeTheDatabases) {
+  const CatalogCase& c = GetParam();
+  Scenario scenario = *parseScenario(kScenario).scenario;
+  Catalog catalog(scenario.databases);
+  Engine engine(catalog, scenario, u"TEST");
+  ExecContext ctx{c.currentDatabase};
+  Sink sink;
+
+  BatchOutcome out = runBatch(engine, ctx, c.batch, scenario.faults, sink);
+
+  EXPECT_EQ(out.end, BatchOutcome::End::kCompleted);
+  std::vector<std::string> numbers;
+  for (const std::string& e : out.errors) numbers.push_back(e.substr(0, e.find(':')));
+  EXPECT_EQ(numbers, c.errorNumbers);
+  std::vector<std::string> names;
+  for (const Database& db : catalog.all()) names.push_back(db.name);
+  EXPECT_EQ(names, c.databases);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subset, StandinCatalogBatches,
+    ::testing::Values(
+        CatalogCase{"CreateAddsADatabase",
+                    "master",
+                    "CREATE DATABASE [kestrun_check_1]",
+                    {},
+                    {"master", "Maroveldb", "kestrun_check_1"}},
+        CatalogCase{"CreateOfAnExistingNameFails",
+                    "master",
+                    "CREATE DATABASE maroveldb",
+                    {"1801"},
+                    {"master", "Maroveldb"}},
+        CatalogCase{"DropRemovesOneAndNotTheOthers",
+                    "master",
+                    "CREATE DATABASE a; CREATE DATABASE b; DROP DATABASE [A]",
+                    {},
+                    {"master", "Maroveldb", "b"}},
+        CatalogCase{"DropOfAnUnknownDatabaseFailsUnlessIfExists",
+                    "master",
+                    "DROP DATABASE nosuch; DROP DATABASE IF EXISTS nosuch",
+                    {"3701"},
+                    {"master", "Maroveldb"}},
+        CatalogCase{"MasterCannotBeDropped",
+                    "Maroveldb",
+                    "DROP DATABASE master",
+                    {"3708"},
+                    {"master", "Maroveldb"}},
+        CatalogCase{"TheCurrentDatabaseCannotBeDropped",
+                    "master",
+                    "USE Maroveldb; DROP DATABASE Maroveldb; USE master; DROP DATABASE Maroveldb",
+                    {"3702"},
+                    {"master"}},
+        CatalogCase{"SingleUserThenDrop",
+                    "master",
+                    "ALTER DATABASE [Maroveldb] SET SINGLE_USER WITH ROLLBACK IMMEDIATE;"
+                    "DROP DATABASE [Maroveldb];",
+                    {},
+                    {"master"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// As SQL Server 2016 and later make it from model: 8 MB data file <name>, 8 MB log
+// <name>_log, here in FULL recovery.
+TEST(StandinCatalog, ANewDatabaseHasADataFileAndALogNamedAfterIt) {
+  Catalog catalog(parseScenario(kScenario).scenario->databases);
+  ASSERT_TRUE(catalog.createDatabase(newDatabase("Scratch")));
+  auto db = catalog.snapshot("scratch");
+  ASSERT_TRUE(db);
+  EXPECT_EQ(db->id, 6);
+  EXPECT_EQ(db->recovery, Recovery::kFull);
+  ASSERT_EQ(db->files.size(), 2u);
+  EXPECT_EQ(db->files[0].name, "Scratch");
+  EXPECT_FALSE(db->files[0].isLog);
+  EXPECT_EQ(db->files[0].fileId, 1);
+  EXPECT_EQ(db->files[0].size, 1024);
+  EXPECT_EQ(db->files[1].name, "Scratch_log");
+  EXPECT_TRUE(db->files[1].isLog);
+  EXPECT_EQ(db->files[1].fileId, 2);
+  EXPECT_EQ(db->files[1].size, 1024);
+  EXPECT_LT(db->files[1].active, db->files[1].size);
 }
 
 TEST(StandinStatementSplitting, SemicolonsInsideQuotesNamesAndCommentsDoNotSplit) {

@@ -206,10 +206,14 @@ INSTANTIATE_TEST_SUITE_P(PacketSizes, StandinOdbcCleanup,
 struct MiddleError {
   const char* name;
   const char* fault;
+  const char* statement;  // the failing statement in the middle
+  long native;
   bool laterResultsArrive;
 };
 
 void PrintTo(const MiddleError& m, std::ostream* os) { *os << m.name; }
+
+constexpr const char* kShrink = "DBCC SHRINKFILE (N'MarovelDB_log' , 11, TRUNCATEONLY)";
 
 class StandinOdbcMiddleError : public ::testing::TestWithParam<MiddleError> {};
 
@@ -222,14 +226,13 @@ TEST_P(StandinOdbcMiddleError, ArrivesAfterTheEarlierResults) {
   OdbcConnection c;
   ASSERT_TRUE(SQL_SUCCEEDED(c.connect(db.odbcConnectionString())));
   std::vector<Step> steps =
-      c.run(std::string(kReportQuery) +
-            ";DBCC SHRINKFILE (N'MarovelDB_log' , 11, TRUNCATEONLY);select @@version");
+      c.run(std::string(kReportQuery) + ";" + m.statement + ";select @@version");
 
   ASSERT_GE(steps.size(), 2u);
   EXPECT_EQ(steps[0].rc, SQL_SUCCESS);
   EXPECT_EQ(steps[0].rows.size(), 2u);
   EXPECT_EQ(steps[1].rc, SQL_ERROR);
-  EXPECT_TRUE(steps[1].hasNative(9002));
+  EXPECT_TRUE(steps[1].hasNative(m.native));
   if (m.laterResultsArrive) {
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[2].rc, SQL_SUCCESS);
@@ -249,9 +252,61 @@ TEST_P(StandinOdbcMiddleError, ArrivesAfterTheEarlierResults) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandinOdbcMiddleError,
     ::testing::Values(
-        MiddleError{"BatchGoesOn", "fault statement-error \"SHRINKFILE\" 9002 16\n", true},
-        MiddleError{"BatchAborted", "fault statement-error \"SHRINKFILE\" 9002 16 abort\n", false}),
+        MiddleError{"BatchGoesOn", "fault statement-error \"SHRINKFILE\" 9002 16\n", kShrink, 9002,
+                    true},
+        MiddleError{"BatchAborted", "fault statement-error \"SHRINKFILE\" 9002 16 abort\n", kShrink,
+                    9002, false},
+        MiddleError{"RaiserrorGoesOn", "", "RAISERROR(N'on purpose', 16, 1)", 50000, true},
+        MiddleError{"ThrowEndsTheBatch", "", "THROW 50001, N'on purpose', 1", 50001, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A scratch database's life as a client sees it: created from master, listed in
+// sys.databases, logged into, its log grown, dropped.
+TEST(StandinOdbcScratchDatabase, IsCreatedListedUsedAndDropped) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(kDatabase));
+  OdbcConnection admin;
+  ASSERT_TRUE(SQL_SUCCEEDED(admin.connect(db.odbcConnectionString("master"))));
+  const std::string listed =
+      "select name, recovery_model_desc from sys.databases where name = N'kestrun_check_x'";
+  for (const Step& s : admin.run("CREATE DATABASE [kestrun_check_x]")) EXPECT_NE(s.rc, SQL_ERROR);
+
+  std::vector<Step> rows = admin.run(listed);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].columns.size(), 2u);
+  EXPECT_EQ(rows[0].columns[1].name, "recovery_model_desc");
+  EXPECT_EQ(rows[0].rows, (std::vector<std::vector<std::string>>{{"kestrun_check_x", "FULL"}}));
+  std::vector<Step> all = admin.run("select * from master.sys.databases");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].rows.size(), 3u) << "master, Maroveldb and the new one";
+  EXPECT_TRUE(admin.run("select nosuch from sys.databases").at(0).hasNative(207));
+
+  OdbcConnection user;
+  ASSERT_TRUE(SQL_SUCCEEDED(user.connect(db.odbcConnectionString("kestrun_check_x"))));
+  for (const Step& s :
+       user.run("ALTER DATABASE [kestrun_check_x] MODIFY FILE (NAME = N'kestrun_check_x_log', "
+                "SIZE = 64MB)")) {
+    EXPECT_NE(s.rc, SQL_ERROR);
+  }
+  std::vector<Step> files = user.run("select * from [kestrun_check_x].[dbo].[sysfiles]");
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_EQ(files[0].rows.size(), 2u);
+  EXPECT_EQ(files[0].rows[0][7], "kestrun_check_x");
+  EXPECT_EQ(files[0].rows[1][7], "kestrun_check_x_log");
+  EXPECT_EQ(files[0].rows[1][2], "8192");
+
+  std::vector<Step> dropped = admin.run(
+      "ALTER DATABASE [kestrun_check_x] SET SINGLE_USER WITH ROLLBACK IMMEDIATE;"
+      "DROP DATABASE [kestrun_check_x];");
+  for (const Step& s : dropped) EXPECT_NE(s.rc, SQL_ERROR);
+  rows = admin.run(listed);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].rows.empty());
+  OdbcConnection late;
+  EXPECT_FALSE(SQL_SUCCEEDED(late.connect(db.odbcConnectionString("kestrun_check_x"))));
+  EXPECT_TRUE(late.hasConnectNative(4060));
+  EXPECT_EQ(jsonPath(db.lastState(), {"databases", "kestrun_check_x"}), "");
+}
 
 TEST(StandinOdbcConnections, ThreeHundredHeldOpenAtOnce) {
   testsupport::Standin db;

@@ -1,9 +1,11 @@
 // Stores a generic credential as `cmdkey /generic:TARGET /user:USER /pass`
-// does (Wine has no cmdkey): scripts/screenshot-windows.sh gives the tool the
-// stand-in's password this way. The password is read from standard input (its
-// first line, UTF-8), never from the command line, where other users of the
-// machine could see it.
+// does (Wine has no cmdkey): scripts/screenshot-windows.sh and the check
+// program's Wine test give the tool the stand-in's password this way. The
+// password is read from standard input (its first line, UTF-8), never from the
+// command line, where other users of the machine could see it. --delete
+// removes the credential again.
 //   klt-set-credential TARGET USER < password
+//   klt-set-credential --delete TARGET
 // clang-format off
 #include <windows.h>  // before wincred.h, which needs its types
 #include <wincred.h>
@@ -22,6 +24,9 @@ void wipe(S& s) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"--delete") {
+    return CredDeleteW(argv[2], CRED_TYPE_GENERIC, 0) ? 0 : 1;
+  }
   if (argc != 3) return 2;
   std::string bytes;
   char buffer[256];

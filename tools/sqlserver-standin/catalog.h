@@ -30,12 +30,27 @@ struct DbFile {
   int fileId = 0;
 };
 
+// Who may connect (sys.databases user_access_desc). Only shown: ROLLBACK IMMEDIATE ends
+// no other connection here.
+enum class UserAccess { kMulti, kSingle, kRestricted };
+
+std::string userAccessName(UserAccess a);  // "MULTI_USER", "SINGLE_USER", "RESTRICTED_USER"
+
 struct Database {
   std::string name;
   int id = 0;
   Recovery recovery = Recovery::kFull;
+  UserAccess userAccess = UserAccess::kMulti;
   std::vector<DbFile> files;  // data files first
 };
+
+// What CREATE DATABASE gives a new database: a data file <name> and a log <name>_log of
+// 8 MB each, as SQL Server 2016 and later make them from model, in FULL recovery.
+Database newDatabase(std::string name);
+
+enum class DropOutcome { kDropped, kUnknown, kSystem };
+
+enum class ResizeOutcome { kResized, kUnknownDatabase, kUnknownFile, kNotLarger, kOverMaxSize };
 
 struct ShrinkRequest {
   std::string fileName;  // by logical name, or
@@ -65,6 +80,16 @@ class Catalog {
   // Releases the free space at the end of the file down to its used part (and, without
   // TRUNCATEONLY, not below the target). nullopt when the file is unknown.
   std::optional<ShrinkResult> shrinkFile(std::string_view database, const ShrinkRequest& req);
+  // false when a database of that name (in any case) exists already. Ids continue after the
+  // highest one in use.
+  bool createDatabase(Database db);
+  // master cannot be dropped.
+  DropOutcome dropDatabase(std::string_view name);
+  // ALTER DATABASE ... MODIFY FILE (SIZE = ...): a file only grows; the new pages are free.
+  ResizeOutcome growFile(std::string_view database, std::string_view file, std::int64_t pages);
+  bool setUserAccess(std::string_view database, UserAccess access);
+  // Every database, in id order (sys.databases).
+  std::vector<Database> all() const;
   // Every database as one JSON object: {"Name":{"id":..,"recovery":..,"files":{..}},..}.
   std::string stateJson() const;
 

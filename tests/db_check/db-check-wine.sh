@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# kestrun-db-check.exe under Wine against the SQL Server stand-in built for the host, as a
+# release engineer runs it on a Windows node, but with backend=odbc (Wine's own ADO can't
+# reach a database):
+#   - the stand-in serves only master, on its own random 127.x.y.z:1433;
+#   - the program is copied beside a kestrun-log-tool.ini that says backend = odbc;
+#   - the sa password is the tool's generic credential in the prefix (as cmdkey stores
+#     it), removed again afterwards;
+#   - ODBCSYSINI points Wine's odbc32 (forwarded to unixODBC) at FreeTDS.
+# Passes when the program exits with 0, shows a PASS line for each of its 12 checks and
+# nothing else, and the stand-in holds no scratch database afterwards. The program's
+# output is shown either way.
+#   db-check-wine.sh STANDIN ODBCSYSINI_DIR kestrun-db-check.exe klt-set-credential.exe
+set -uo pipefail
+standin=$1
+odbc_dir=$2
+exe=$3
+credential=$4
+cmake_dir=$(cd "$(dirname "$0")/../../cmake" && pwd -P)
+export KLT_WINE_ANCHOR=$(dirname "$exe")
+source "$cmake_dir/wine-env.sh"
+"$cmake_dir/wine-prefix.sh" || exit 1
+
+work=$(mktemp -d "$KLT_BUILD_ROOT/db-check-wine.XXXXXX")
+standin_pid=
+stored=
+cleanup() {
+  [ -n "$stored" ] && "$cmake_dir/wine-run.sh" "$credential" --delete kestrun-log-tool
+  if [ -n "$standin_pid" ]; then
+    kill "$standin_pid" 2>/dev/null
+    wait "$standin_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+password="Klt#$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+: >"$work/scenario"
+for _ in 1 2 3 4 5; do
+  address="127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1))"
+  : >"$work/standin.out"
+  MSSQL_SA_PASSWORD=$password "$standin" --address "$address" --scenario "$work/scenario" \
+    --event-log "$work/events.jsonl" </dev/null >"$work/standin.out" 2>"$work/standin.err" &
+  standin_pid=$!
+  for _ in $(seq 100); do
+    grep -q '^listening on' "$work/standin.out" && break
+    kill -0 "$standin_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q '^listening on' "$work/standin.out" && break
+  kill "$standin_pid" 2>/dev/null
+  wait "$standin_pid" 2>/dev/null
+  standin_pid=
+done
+if [ -z "$standin_pid" ]; then
+  echo "db-check-wine: the stand-in did not start:" >&2
+  cat "$work/standin.err" >&2
+  exit 1
+fi
+
+mkdir "$work/tool"
+cp "$exe" "$work/tool/"
+printf 'supportPhoneNumber = 0000-0000000\r\nbackend = odbc\r\n' >"$work/tool/kestrun-log-tool.ini"
+stored=yes
+printf '%s\n' "$password" | "$cmake_dir/wine-run.sh" "$credential" kestrun-log-tool sa || {
+  echo "db-check-wine: the credential could not be stored" >&2
+  exit 1
+}
+
+ODBCSYSINI=$odbc_dir KLT_WINE_TIMEOUT=180 \
+  "$cmake_dir/wine-run.sh" "$work/tool/$(basename "$exe")" "$address" >"$work/check.out" 2>&1
+rc=$?
+tr -d '\r' <"$work/check.out" >"$work/check.txt"
+cat "$work/check.txt"
+
+failed=0
+[ "$rc" -eq 0 ] || { echo "db-check-wine: exit code $rc, not 0" >&2; failed=1; }
+head -1 "$work/check.txt" | grep -q ', backend odbc, ' ||
+  { echo "db-check-wine: the backend is not odbc" >&2; failed=1; }
+passes=$(grep -c '^PASS ' "$work/check.txt")
+others=$(grep -c '^FAIL \|^SKIP ' "$work/check.txt")
+if [ "$passes" -ne 12 ] || [ "$others" -ne 0 ]; then
+  echo "db-check-wine: $passes PASS lines and $others FAIL/SKIP lines; 12 and 0 expected" >&2
+  failed=1
+fi
+last_state=$(grep '"event":"state"' "$work/events.jsonl" | tail -1)
+if ! grep '"event":"state"' "$work/events.jsonl" | sed 's/.*"databases"://' |
+  grep -q kestrun_check_; then
+  echo "db-check-wine: no scratch database was ever created" >&2
+  failed=1
+fi
+if printf '%s' "${last_state##*\"databases\":}" | grep -q kestrun_check_; then
+  echo "db-check-wine: the scratch database is still there: $last_state" >&2
+  failed=1
+fi
+if [ "$failed" -ne 0 ]; then
+  echo "db-check-wine: stand-in on $address, its stderr:" >&2
+  cat "$work/standin.err" >&2
+fi
+exit "$failed"
