@@ -46,10 +46,10 @@ endfunction()
 if(WIN32)
   klt_notepad_text(${KLT_PACKAGING_DIR}/windows/kestrun-log-tool.ini
                    ${KLT_PACKAGING_OUT}/kestrun-log-tool.ini)
-  # klt_notepad_text(${KLT_GUIDE} ${KLT_PACKAGING_OUT}/使用说明.txt)
-  klt_install_programs(. kestrun-log-tool)  # kestrun-db-check
-  install(FILES ${KLT_PACKAGING_OUT}/kestrun-log-tool.ini DESTINATION .)
-  # install(FILES ${KLT_PACKAGING_OUT}/使用说明.txt DESTINATION .)
+  klt_notepad_text(${KLT_GUIDE} ${KLT_PACKAGING_OUT}/使用说明.txt)
+  klt_install_programs(. kestrun-log-tool kestrun-db-check)
+  install(FILES ${KLT_PACKAGING_OUT}/kestrun-log-tool.ini ${KLT_PACKAGING_OUT}/使用说明.txt
+          DESTINATION .)
   # Last: the checksums of everything installed before, as `sha256sum -c`
   # reads them (and Notepad shows them: CR LF).
   install(CODE [[
@@ -82,13 +82,14 @@ else()
                         "${PROJECT_VERSION} (the project's), not: ${changelog_top}")
   endif()
   klt_gzip(${KLT_PACKAGING_DIR}/linux/changelog ${KLT_PACKAGING_OUT}/changelog.gz)
-  klt_gzip(${KLT_PACKAGING_DIR}/linux/man/kestrun-log-tool.1
-           ${KLT_PACKAGING_OUT}/kestrun-log-tool.1.gz)
+  foreach(program kestrun-log-tool kestrun-db-check)
+    klt_gzip(${KLT_PACKAGING_DIR}/linux/man/${program}.1 ${KLT_PACKAGING_OUT}/${program}.1.gz)
+  endforeach()
 
   include(GNUInstallDirs)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/${KLT_PACKAGE_NAME})
-  klt_install_programs(${CMAKE_INSTALL_BINDIR} kestrun-log-tool)  # kestrun-db-check
-  install(FILES ${KLT_PACKAGING_OUT}/kestrun-log-tool.1.gz
+  klt_install_programs(${CMAKE_INSTALL_BINDIR} kestrun-log-tool kestrun-db-check)
+  install(FILES ${KLT_PACKAGING_OUT}/kestrun-log-tool.1.gz ${KLT_PACKAGING_OUT}/kestrun-db-check.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${KLT_PACKAGING_DIR}/linux/kestrun-log-tool.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -99,7 +100,7 @@ else()
   endforeach()
   install(FILES ${KLT_PACKAGING_DIR}/linux/copyright ${KLT_PACKAGING_OUT}/changelog.gz
           DESTINATION ${doc})
-  # install(FILES ${KLT_GUIDE} DESTINATION ${doc})
+  install(FILES ${KLT_GUIDE} DESTINATION ${doc})
   install(FILES ${KLT_PACKAGING_DIR}/linux/settings.ini DESTINATION ${doc}/examples)
   install(FILES ${KLT_PACKAGING_OUT}/odbcinst-sql-server.ini
           DESTINATION ${CMAKE_INSTALL_DATADIR}/${KLT_PACKAGE_NAME})

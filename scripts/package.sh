@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/packages
 jobs=${KLT_JOBS:-2}
-programs=(kestrun-log-tool)
+programs=(kestrun-log-tool kestrun-db-check)
 
 rm -rf "$out"
 mkdir -p "$out"

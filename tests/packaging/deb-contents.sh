@@ -2,20 +2,23 @@
 # shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../cmake
 # The Debian package's files, owners and modes, control fields, desktop entry,
 # icons, changelog and driver template, read from the .deb without installing it.
-#   deb-contents.sh PACKAGE.deb VERSION
+#   deb-contents.sh PACKAGE.deb VERSION GUIDE.md
 set -uo pipefail
 deb=$1
 version=$2
+guide=$3
 source "$(dirname "$0")/package-test-lib.sh"
 
 # Every file (not folder) the package installs, and nothing else.
 expected_files() {
   cat <<'LIST'
+usr/bin/kestrun-db-check
 usr/bin/kestrun-log-tool
 usr/share/applications/kestrun-log-tool.desktop
 usr/share/doc/kestrun-log-tool/changelog.gz
 usr/share/doc/kestrun-log-tool/copyright
 usr/share/doc/kestrun-log-tool/examples/settings.ini
+usr/share/doc/kestrun-log-tool/使用说明.md
 usr/share/icons/hicolor/128x128/apps/kestrun-log-tool.png
 usr/share/icons/hicolor/16x16/apps/kestrun-log-tool.png
 usr/share/icons/hicolor/256x256/apps/kestrun-log-tool.png
@@ -23,6 +26,7 @@ usr/share/icons/hicolor/32x32/apps/kestrun-log-tool.png
 usr/share/icons/hicolor/48x48/apps/kestrun-log-tool.png
 usr/share/icons/hicolor/64x64/apps/kestrun-log-tool.png
 usr/share/kestrun-log-tool/odbcinst-sql-server.ini
+usr/share/man/man1/kestrun-db-check.1.gz
 usr/share/man/man1/kestrun-log-tool.1.gz
 LIST
 }
@@ -73,6 +77,10 @@ for size in 16 32 48 64 128 256; do
   file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
     fail "$icon is not a $size x $size PNG: $(file -b "$icon")"
 done
+
+# The guide is the source tree's.
+cmp -s "$guide" "$root/usr/share/doc/kestrun-log-tool/使用说明.md" ||
+  fail "usr/share/doc/kestrun-log-tool/使用说明.md is not $guide"
 
 # The changelog's newest entry is this version.
 top=$(zcat "$root/usr/share/doc/kestrun-log-tool/changelog.gz" | head -n1)

@@ -3,7 +3,7 @@
 # The programs of the Debian package, started from the extracted package (no
 # installation) on an Xvfb display: the window shows with the caption the
 # shipped example settings give, the example draws no complaint, and Esc
-# closes the window with exit code 0.
+# closes the window with exit code 0; kestrun-db-check answers --help.
 #   deb-start.sh PACKAGE.deb
 set -uo pipefail
 deb=$1
@@ -43,6 +43,13 @@ fi
 # Settings problems and missing settings are reported as "kestrun-log-tool: ...".
 if grep -q '^kestrun-log-tool:' "$scratch/tool.out"; then
   fail "the tool complained: $(cat "$scratch/tool.out")"
+fi
+
+# The check program loads its libraries and answers.
+help=$(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$root/usr/bin/kestrun-db-check" --help 2>&1)
+rc=$?
+if [ "$rc" -ne 0 ] || [[ $help != "usage: kestrun-db-check SERVER"* ]]; then
+  fail "kestrun-db-check --help answered $rc: $help"
 fi
 
 finish

@@ -2,22 +2,27 @@
 # shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../cmake
 # The Windows zip: one folder holding exactly the programs, the settings
 # template and SHA256SUMS; the checksums match; the text files are UTF-8 with
-# a byte-order mark and CR LF line ends, as Notepad wants them.
-#   zip-contents.sh PACKAGE.zip VERSION
+# a byte-order mark and CR LF line ends, as Notepad wants them (SHA256SUMS
+# without the mark, which `sha256sum -c` would read as part of its first
+# line); the guide is the source tree's.
+#   zip-contents.sh PACKAGE.zip VERSION GUIDE.md
 set -uo pipefail
 zip=$1
 version=$2
+guide=$3
 source "$(dirname "$0")/package-test-lib.sh"
 
 folder=kestrun-log-tool-$version-win64
 expected_files() {
   cat <<'LIST'
 SHA256SUMS
+kestrun-db-check.exe
 kestrun-log-tool.exe
 kestrun-log-tool.ini
+使用说明.txt
 LIST
 }
-text_files=(kestrun-log-tool.ini SHA256SUMS)
+text_files=(kestrun-log-tool.ini 使用说明.txt SHA256SUMS)
 
 unzip -Z1 "$zip" >"$scratch/entries" || { echo "FAIL: unzip can't read $zip" >&2; exit 1; }
 LC_ALL=C sort "$scratch/entries" >"$scratch/found"
@@ -45,7 +50,12 @@ for f in "${text_files[@]}"; do
   fi
 done
 
+# The guide as the source tree has it, once the mark and the CRs are gone.
+tail -c +4 使用说明.txt | tr -d '\r' | cmp -s "$guide" - || fail "使用说明.txt is not $guide"
+
 file -b kestrun-log-tool.exe | grep -q '^PE32+ executable (GUI) x86-64' ||
   fail "kestrun-log-tool.exe is not a 64-bit Windows GUI program: $(file -b kestrun-log-tool.exe)"
+file -b kestrun-db-check.exe | grep -q '^PE32+ executable (console) x86-64' ||
+  fail "kestrun-db-check.exe is not a 64-bit Windows console program: $(file -b kestrun-db-check.exe)"
 
 finish

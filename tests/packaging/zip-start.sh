@@ -3,7 +3,8 @@
 # The Windows program from the zip, unzipped and started under Wine with the
 # settings template as shipped: the main window shows (not the 运行时异常 box a
 # refused settings line would bring) with the template's telephone number in
-# its caption, and Esc closes it with exit code 0.
+# its caption, and Esc closes it with exit code 0; kestrun-db-check.exe
+# answers --help.
 #   zip-start.sh PACKAGE.zip
 # KLT_BUILD_ROOT names the build tree whose Wine prefix is used.
 set -uo pipefail
@@ -41,6 +42,13 @@ elif box=$(xdotool search --name '^运行时异常$' 2>/dev/null | head -n1) && 
   fail "the program refused its start (运行时异常 box, window $box)"
 else
   fail "no window '$caption' within 60 s: $(cat "$scratch/tool.out")"
+fi
+
+help=$(KLT_WINE_TIMEOUT=60 "$cmake_dir/wine-run.sh" "$(dirname "$tool")/kestrun-db-check.exe" --help \
+  </dev/null 2>&1)
+rc=$?
+if [ "$rc" -ne 0 ] || [[ $help != "usage: kestrun-db-check SERVER"* ]]; then
+  fail "kestrun-db-check.exe --help answered $rc: $help"
 fi
 
 finish
