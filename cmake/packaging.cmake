@@ -3,8 +3,8 @@
 #     two programs, the settings template, the operator guide and SHA256SUMS;
 #   package preset: the Debian package kestrun-log-tool_<version>_amd64.deb.
 # Each build tree installs what its platform's package holds; nothing else has
-# install rules, and installing builds only what it installs (the package
-# script builds the programs first).
+# install rules. Installing builds nothing (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY):
+# the package script builds the two programs first, not every test.
 
 set(KLT_PACKAGE_NAME kestrun-log-tool)
 set(KLT_ZIP_NAME ${KLT_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
@@ -73,7 +73,6 @@ else()
   configure_file(${KLT_PACKAGING_DIR}/linux/odbcinst-sql-server.ini.in
                  ${KLT_PACKAGING_OUT}/odbcinst-sql-server.ini @ONLY)
   configure_file(${KLT_PACKAGING_DIR}/linux/postrm.in ${KLT_PACKAGING_OUT}/postrm @ONLY)
-  configure_file(${KLT_PACKAGING_DIR}/linux/postinst ${KLT_PACKAGING_OUT}/postinst COPYONLY)
 
   # The changelog's newest entry names the version being packaged.
   file(STRINGS ${KLT_PACKAGING_DIR}/linux/changelog changelog_top LIMIT_COUNT 1)
@@ -116,7 +115,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "tdsodbc, unixodbc, odbcinst, fonts-arphic-uming, fonts-noto-cjk")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KLT_PACKAGING_OUT}/postinst ${KLT_PACKAGING_OUT}/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KLT_PACKAGING_DIR}/linux/postinst
+                                        ${KLT_PACKAGING_OUT}/postrm)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
@@ -124,6 +124,8 @@ endif()
 set(CPACK_PACKAGE_NAME ${KLT_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR Tavrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# A placeholder address (.invalid), as in packaging/linux/changelog and
+# copyright: the maintainer's own goes in all three.
 set(CPACK_PACKAGE_CONTACT "Tavrel <support@tavrel.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shrinks the transaction log of the Maroveldb database")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
