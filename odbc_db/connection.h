@@ -3,10 +3,10 @@
 // to one SQL Server database.
 #include <cstdint>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
+#include "core/events.h"
+#include "core/object_base.h"
 #include "odbc_db/result_object.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 #include "timer_queue/queue.h"
 #include "timer_queue/thread_timer.h"
 

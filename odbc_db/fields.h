@@ -1,7 +1,7 @@
 #pragma once
 // rg_ODBCShuJuKuZiDuanJiGeLei (an ADO Fields collection) and
 // rg_ODBCShuJuKuZiDuanLei (one ADO Field): temporaries of a field read.
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 #include "odbc_db/automation/field_value.h"
 
 class rg_ODBCShuJuKuZiDuanLei : public ComRef {

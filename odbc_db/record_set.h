@@ -4,11 +4,11 @@
 // each execute that stepped through a batch's results).
 #include <cstdint>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
+#include "core/events.h"
+#include "core/object_base.h"
 #include "odbc_db/automation/field_value.h"
 #include "odbc_db/fields.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 
 class rg_ShuJuKu_ODBCShuJuKu;
 

@@ -2,7 +2,7 @@
 // rg_ShuJuKu_ShiFouChengGong: one yes/no outcome carried between two operations.
 #include <cstdint>
 
-#include "shell/object_base.h"
+#include "core/object_base.h"
 
 class rg_ShuJuKu_ShiFouChengGong : public ObjectBase {
  public:

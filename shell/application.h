@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/object_base.h"
 #include "platform/text.h"
-#include "shell/object_base.h"
 
 class Application : public ObjectBase {
  public:

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/events.h"
+#include "core/object_base.h"
 #include "platform/text.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 
 class Form;
 

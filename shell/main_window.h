@@ -4,11 +4,11 @@
 // platform, the workflow steps live in workflow/.
 #include <cstdint>
 
+#include "core/events.h"
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
 #include "platform/text.h"
 #include "shell/controls.h"
-#include "shell/events.h"
 #include "shell/form.h"
 #include "shell/settings.h"
 #include "workflow/file_access.h"

@@ -3,14 +3,11 @@
 # Portable files plus this platform's *_qt / *_posix or *_win32 files.
 klt_folder_sources(klt_window_srcs ${CMAKE_CURRENT_SOURCE_DIR})
 list(REMOVE_ITEM klt_window_srcs
-  ${CMAKE_CURRENT_SOURCE_DIR}/byte_stream.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/object_base.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/events.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 
 add_library(klt_shell_window STATIC ${klt_window_srcs})
 target_link_libraries(klt_shell_window
-  PUBLIC klt_shell_core klt_workflow klt_odbc_db
+  PUBLIC klt_core klt_workflow klt_odbc_db
   PRIVATE project_warnings)
 
 add_executable(kestrun-log-tool main.cpp)

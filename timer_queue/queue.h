@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <deque>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
+#include "core/object_base.h"
 #include "platform/critical_section.h"
-#include "shell/object_base.h"
 
 class rg_class_ChaoJiDuiLie : public ObjectBase {
  public:

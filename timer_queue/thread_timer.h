@@ -4,9 +4,9 @@
 // after its handler run, so the runs of one timer never overlap.
 #include <cstdint>
 
+#include "core/events.h"
+#include "core/object_base.h"
 #include "platform/text.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 #include "timer_queue/timer_operation.h"
 
 class rg_XianCheng_XianChengShiZhong : public ObjectBase {

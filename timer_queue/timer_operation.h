@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/events.h"
-#include "shell/object_base.h"
+#include "core/events.h"
+#include "core/object_base.h"
 
 class rg_class_ShiZhongCaoZuo : public ObjectBase {
  public:

@@ -1,9 +1,9 @@
 #pragma once
 // The short-lived worker thread of one thread-timer tick: it raises `run` on
 // its own thread. Destruction waits until the thread has ended.
+#include "core/events.h"
+#include "core/object_base.h"
 #include "platform/thread.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 
 class WorkerThread : public ObjectBase {
  public:

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 #include "platform/text.h"
 
 namespace odbcmodel {

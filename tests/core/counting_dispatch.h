@@ -4,7 +4,7 @@
 // object's identity, which a second interface of the same object shares.
 #include <atomic>
 
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 
 // The system's IDispatch declares no destructor; nothing deletes this fake
 // through an interface pointer.

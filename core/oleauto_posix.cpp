@@ -1,7 +1,7 @@
 // BSTR, VARIANT lifetime and one-dimensional SAFEARRAYs, with the rules of
 // the Windows API: strings are duplicated, interfaces get a reference of
 // their own, arrays are copied element by element.
-#include "odbc_db/automation/oleauto_posix.h"
+#include "core/oleauto_posix.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/byte_stream.h"
+#include "core/byte_stream.h"
 
 // Class descriptor: identity by class name, with the parent for class tests.
 struct ClassInfo {
@@ -13,7 +13,7 @@ struct ClassInfo {
 
 class ObjectBase {
  public:
-  static constexpr uintptr_t kNullObject = 1u << 0;     // a placeholder for "no object"
+  static constexpr uintptr_t kNullObject = 1u << 0;      // a placeholder for "no object"
   static constexpr uintptr_t kBeingDestroyed = 1u << 1;  // destruction has begun
 
   ObjectBase() = default;

@@ -1,4 +1,4 @@
-#include "shell/events.h"
+#include "core/events.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/object_base.h"
+#include "core/object_base.h"
 #include "tests/platform/test_sync.h"
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 // COM and OLE Automation: the system's own on Windows, the project's subset elsewhere.
 #if defined(_WIN32)
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // before oleauto.h and unknwn.h, which need its types
 #include <oleauto.h>
 #include <unknwn.h>
+// clang-format on
 #else
-#include "odbc_db/automation/oleauto_posix.h"
+#include "core/oleauto_posix.h"
 #endif
 
 #include "platform/text.h"

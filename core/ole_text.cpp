@@ -1,4 +1,4 @@
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 
 namespace ole {
 

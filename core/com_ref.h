@@ -1,8 +1,8 @@
 #pragma once
 // COM object reference: holds one automation interface pointer (IDispatch) or
 // none. Copying adds a reference, destruction releases one.
-#include "odbc_db/automation/oleauto.h"
-#include "shell/object_base.h"
+#include "core/object_base.h"
+#include "core/oleauto.h"
 
 class ComRef : public ObjectBase {
  public:

@@ -1,6 +1,6 @@
-#include "odbc_db/automation/oleauto_posix.h"
-
 #include <cstring>
+
+#include "core/oleauto_posix.h"
 
 bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 

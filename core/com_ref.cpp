@@ -1,4 +1,4 @@
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 
 #include <utility>
 

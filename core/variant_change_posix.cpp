@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc_db/automation/oleauto_posix.h"
-#include "odbc_db/automation/variant_number_posix.h"
+#include "core/oleauto_posix.h"
+#include "core/variant_number_posix.h"
 
 using ole_posix::Whole;
 

@@ -1,4 +1,4 @@
-#include "shell/object_base.h"
+#include "core/object_base.h"
 
 #include <gtest/gtest.h>
 

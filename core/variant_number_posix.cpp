@@ -1,4 +1,4 @@
-#include "odbc_db/automation/variant_number_posix.h"
+#include "core/variant_number_posix.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "tests/timer_queue/counting_dispatch.h"
+#include "tests/core/counting_dispatch.h"
 
 namespace {
 

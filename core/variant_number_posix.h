@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc_db/automation/oleauto_posix.h"
+#include "core/oleauto_posix.h"
 
 namespace ole_posix {
 
