@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
+#include "shell/odbc_database.h"
 #include "shell/window_texts.h"
 #include "workflow/log_cleanup_workflow.h"
-#include "workflow/odbc_database.h"
 
 using namespace window_texts;
 

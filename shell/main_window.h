@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "shell/controls.h"
 #include "shell/form.h"
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 #include "workflow/file_access.h"
 #include "workflow/window_operations.h"
 

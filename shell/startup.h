@@ -5,7 +5,7 @@
 
 #include "shell/application.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
 class rg_startup_class final : public Application {
  public:

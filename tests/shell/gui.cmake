@@ -10,7 +10,7 @@ if(NOT WIN32)
 
   klt_add_test(NAME shell_settings_test LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_posix_test.cpp
-    LIBS klt_shell_window)
+    LIBS klt_settings)
   target_compile_definitions(shell_settings_test PRIVATE
     KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
 endif()

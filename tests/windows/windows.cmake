@@ -16,7 +16,7 @@ klt_add_test(NAME windows_ado_backend_test LABELS unit
 # File access and settings.
 klt_add_test(NAME windows_files_settings_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/files_settings_test.cpp
-  LIBS klt_shell_window)
+  LIBS klt_settings)
 # Read through Wine's Z: drive, which maps the host's root.
 target_compile_definitions(windows_files_settings_test PRIVATE
   KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
 Settings::~Settings() {
   // Volatile writes, so the wipe is not dropped as a dead store.

@@ -11,7 +11,7 @@
 //     cmdkey /generic:kestrun-log-tool /user:sa /pass
 #include "odbc_db/automation/automation_backend.h"
 #include "platform/text.h"
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
 namespace win32_settings {
 

@@ -1,4 +1,4 @@
-#include "shell/settings_posix.h"
+#include "shell/settings/settings_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <iostream>
 #include <vector>
 
-#include "shell/settings_file.h"
+#include "shell/settings/settings_file.h"
 #include "workflow/text_file.h"
 
 namespace posix_settings {

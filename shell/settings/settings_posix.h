@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
 namespace posix_settings {
 

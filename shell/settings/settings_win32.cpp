@@ -2,7 +2,7 @@
 // the password from the Credential Manager (see settings_win32.h). A line of
 // the file the tool can't use stops the start (the failed-start box shows it);
 // what is missing is reported through OutputDebugString and the start goes on.
-#include "shell/settings_win32.h"
+#include "shell/settings/settings_win32.h"
 
 // clang-format off
 #include <windows.h>  // before wincred.h, which needs its types
@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "shell/handles_win32.h"
-#include "shell/settings_file.h"
+#include "platform/handles_win32.h"
+#include "shell/settings/settings_file.h"
 #include "workflow/file_access.h"
 
 // The build may choose the default backend: -DKLT_DEFAULT_BACKEND=odbc.

@@ -1,4 +1,4 @@
-#include "workflow/odbc_database.h"
+#include "shell/odbc_database.h"
 
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
