@@ -3,7 +3,7 @@
 # statically linked runtime so the .exe needs nothing beside system DLLs.
 enable_language(RC)
 
-target_link_libraries(klt_shell_window PUBLIC comctl32 ole32 oleaut32 uuid gdi32 user32 advapi32)
+target_link_libraries(klt_shell PUBLIC comctl32 ole32 oleaut32 uuid gdi32 user32 advapi32)
 
 # Icon and manifest are linked into the window tests too: the form loads
 # icon 100 from its own module, and the manifest selects common controls 6.
@@ -19,6 +19,6 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/resources/kestrun-log-tool.rc AP
 
 add_executable(kestrun-log-tool ${CMAKE_CURRENT_SOURCE_DIR}/main_win32.cpp
                                 $<TARGET_OBJECTS:klt_resources>)
-target_link_libraries(kestrun-log-tool PRIVATE klt_shell_window project_warnings)
+target_link_libraries(kestrun-log-tool PRIVATE klt_shell project_warnings)
 target_link_options(kestrun-log-tool PRIVATE
   -static -static-libgcc -static-libstdc++ -mwindows -municode)

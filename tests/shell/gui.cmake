@@ -5,7 +5,7 @@ if(NOT WIN32)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/gui_window_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp
-    LIBS klt_shell_window Qt6::Test
+    LIBS klt_shell Qt6::Test
     ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
   klt_add_test(NAME shell_settings_test LABELS unit

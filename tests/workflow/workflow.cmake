@@ -14,7 +14,7 @@ klt_add_test(NAME workflow_ado_test LABELS unit
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/cleanup_over_ado_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/odbc_db/fake_ado.cpp
-  LIBS klt_shell_window)
+  LIBS klt_shell)
 
 if(NOT WIN32)
   # Drive letters mapped to folders on the real file system.
