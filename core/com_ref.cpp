@@ -33,7 +33,7 @@ ComRef::ComRef(IDispatch* p, bool adopt) : p_(p) {
   if (p_ != nullptr && !adopt) p_->AddRef();
 }
 
-ComRef::ComRef(const ComRef& other) : ObjectBase(other), p_(other.p_) {
+ComRef::ComRef(const ComRef& other) : Object(other), p_(other.p_) {
   if (p_ != nullptr) p_->AddRef();
 }
 
@@ -47,7 +47,7 @@ ComRef& ComRef::operator=(const ComRef& other) {
   return *this;
 }
 
-ComRef::ComRef(ComRef&& other) noexcept : ObjectBase(other), p_(other.p_) { other.p_ = nullptr; }
+ComRef::ComRef(ComRef&& other) noexcept : Object(other), p_(other.p_) { other.p_ = nullptr; }
 
 ComRef& ComRef::operator=(ComRef&& other) noexcept {
   if (this != &other) {
@@ -83,20 +83,9 @@ bool ComRef::equals(const ObjectBase& other) const {
   return mine.get() != nullptr && mine.get() == theirs.get();
 }
 
-std::unique_ptr<ObjectBase> ComRef::create() const { return std::make_unique<ComRef>(); }
-
-std::unique_ptr<ObjectBase> ComRef::clone() const { return std::make_unique<ComRef>(*this); }
-
 int32_t ComRef::assignFrom(const ObjectBase& other) {
   const auto* o = dynamic_cast<const ComRef*>(&other);
   if (o == nullptr) return 0;
   *this = *o;
   return 1;
 }
-
-void ComRef::reset() {
-  clear();
-  resetBaseState();
-}
-
-bool ComRef::isKindOf(const ClassInfo& info) const { return classInfoIsKindOf(kClassInfo, info); }

@@ -1,10 +1,10 @@
 #pragma once
 // COM object reference: holds one automation interface pointer (IDispatch) or
 // none. Copying adds a reference, destruction releases one.
-#include "core/object_base.h"
+#include "core/object.h"
 #include "core/oleauto.h"
 
-class ComRef : public ObjectBase {
+class ComRef : public Object<ComRef> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -25,14 +25,9 @@ class ComRef : public ObjectBase {
   // Replaces the held pointer with `p`, taking over its reference.
   void attach(IDispatch* p);
 
-  // Common object operations.
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // Common object operations of its own; reset releases the interface.
   bool equals(const ObjectBase& other) const override;  // same COM identity (IUnknown)
-  std::unique_ptr<ObjectBase> create() const override;
-  std::unique_ptr<ObjectBase> clone() const override;
   int32_t assignFrom(const ObjectBase& other) override;
-  void reset() override;
-  bool isKindOf(const ClassInfo& info) const override;
 
  private:
   IDispatch* p_ = nullptr;

@@ -142,16 +142,6 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::keepAlive(ObjectBase*, int32_t) {
   return 0;
 }
 
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCShuJuKu::create() const {
-  return std::make_unique<rg_ShuJuKu_ODBCShuJuKu>();
-}
-
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCShuJuKu::clone() const {
-  auto copy = std::make_unique<rg_ShuJuKu_ODBCShuJuKu>();
-  copy->assignFrom(*this);
-  return copy;
-}
-
 int32_t rg_ShuJuKu_ODBCShuJuKu::assignFrom(const ObjectBase& other) {
   const auto* o = dynamic_cast<const rg_ShuJuKu_ODBCShuJuKu*>(&other);
   if (o == nullptr) return 0;
@@ -168,13 +158,4 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::assignFrom(const ObjectBase& other) {
   growEnabled = o->growEnabled;
   keepAliveTimer.assignFrom(o->keepAliveTimer);
   return 1;
-}
-
-void rg_ShuJuKu_ODBCShuJuKu::reset() {
-  rg_ShuJuKu_ODBCShuJuKu fresh;
-  assignFrom(fresh);
-}
-
-bool rg_ShuJuKu_ODBCShuJuKu::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }

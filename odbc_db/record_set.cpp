@@ -154,16 +154,6 @@ int64_t rg_ShuJuKu_ODBCJiLuJi::fieldInteger(const Text& name) {
   return fieldValue(name).toInteger();
 }
 
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCJiLuJi::create() const {
-  return std::make_unique<rg_ShuJuKu_ODBCJiLuJi>();
-}
-
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCJiLuJi::clone() const {
-  auto copy = std::make_unique<rg_ShuJuKu_ODBCJiLuJi>();
-  copy->assignFrom(*this);
-  return copy;
-}
-
 int32_t rg_ShuJuKu_ODBCJiLuJi::assignFrom(const ObjectBase& other) {
   const auto* o = dynamic_cast<const rg_ShuJuKu_ODBCJiLuJi*>(&other);
   if (o == nullptr) return 0;
@@ -174,15 +164,6 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::assignFrom(const ObjectBase& other) {
   heldConnection_ = o->heldConnection_;
   mode_ = o->mode_;
   return 1;
-}
-
-void rg_ShuJuKu_ODBCJiLuJi::reset() {
-  rg_ShuJuKu_ODBCJiLuJi fresh;
-  assignFrom(fresh);
-}
-
-bool rg_ShuJuKu_ODBCJiLuJi::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }
 
 void rg_ShuJuKu_ODBCJiLuJi::load(ByteStream& in) {

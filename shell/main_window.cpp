@@ -112,10 +112,6 @@ std::unique_ptr<ObjectBase> rg_my_main_window::clone() const { return create(); 
 
 int32_t rg_my_main_window::assignFrom(const ObjectBase& other) { return &other == this ? 1 : 0; }
 
-bool rg_my_main_window::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
-}
-
 void rg_my_main_window::load(ByteStream& in) {
   outputList.load(in);
   titleLabel.load(in);
