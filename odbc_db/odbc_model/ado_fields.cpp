@@ -6,9 +6,9 @@
 
 #include "odbc_db/odbc_model/ado_errors.h"
 #include "odbc_db/odbc_model/ado_recordset.h"
-#include "odbc_db/odbc_model/ascii_case.h"
 #include "odbc_db/odbc_model/column_variant.h"
 #include "odbc_db/odbc_model/dispatch_args.h"
+#include "platform/ascii_case.h"
 
 namespace odbcmodel {
 namespace {
@@ -80,7 +80,7 @@ HRESULT AdoFields::item(std::span<const VARIANT* const> args, VARIANT* result) {
     if (FAILED(argText(args[0], name))) return kItemNotFound;
     column = static_cast<size_t>(
         std::find_if(names.begin(), names.end(),
-                     [&](const Text& n) { return equalsIgnoringAsciiCase(n, name); }) -
+                     [&](const Text& n) { return text::equalsIgnoringAsciiCase(n, name); }) -
         names.begin());
   }
   if (column >= names.size()) return kItemNotFound;
