@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/com_ptr.h"
 #include "core/oleauto_posix.h"
 #include "core/variant_number_posix.h"
 
@@ -231,17 +232,17 @@ HRESULT toBstr(const VARIANT& in, VARIANT& out) {
 // An object converts through its default member (DISPID_VALUE), one level deep.
 HRESULT defaultValue(const VARIANT& object, VARIANT& value) {
   if (object.punkVal == nullptr) return DISP_E_TYPEMISMATCH;
-  IDispatch* d = nullptr;
+  ComPtr<IDispatch> d;
   if (object.vt == VT_DISPATCH) {
-    d = object.pdispVal;
-    d->AddRef();
-  } else if (FAILED(object.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)))) {
-    return DISP_E_TYPEMISMATCH;
+    d.reset(object.pdispVal);
+  } else {
+    void* found = nullptr;
+    if (FAILED(object.punkVal->QueryInterface(IID_IDispatch, &found))) return DISP_E_TYPEMISMATCH;
+    d.attach(static_cast<IDispatch*>(found));
   }
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   const HRESULT hr = d->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
                                &none, &value, nullptr, nullptr);
-  d->Release();
   if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
   if ((value.vt & VT_TYPEMASK) == VT_DISPATCH || (value.vt & VT_TYPEMASK) == VT_UNKNOWN) {
     return DISP_E_TYPEMISMATCH;

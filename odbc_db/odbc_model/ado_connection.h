@@ -2,6 +2,7 @@
 // ADODB.Connection over one ODBC connection.
 #include <cstdint>
 
+#include "core/com_ptr.h"
 #include "odbc_db/automation/ado_constants.h"
 #include "odbc_db/automation/dispatch_object.h"
 #include "odbc_db/odbc_model/column_value.h"
@@ -21,8 +22,8 @@ class AdoConnection final : public DispatchObject {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
   // Our own connection behind `v` (VT_UNKNOWN or VT_DISPATCH, references
-  // resolved) with a reference for the caller, or null.
-  static AdoConnection* fromVariant(const VARIANT* v);
+  // resolved), or none.
+  static ComPtr<AdoConnection> fromVariant(const VARIANT* v);
 
   // A statement or batch run to its end; kInvalidConnection when closed.
   HRESULT execute(TextView statement, BatchResult& out);

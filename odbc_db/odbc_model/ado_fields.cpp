@@ -42,9 +42,9 @@ bool isNumeric(VARTYPE vt) {
 
 }  // namespace
 
-AdoFields::AdoFields(AdoRecordset* recordset) : recordset_(recordset) { recordset_->AddRef(); }
+AdoFields::AdoFields(AdoRecordset* recordset) : recordset_(recordset) {}
 
-AdoFields::~AdoFields() { recordset_->Release(); }
+AdoFields::~AdoFields() = default;
 
 std::span<const DispatchObject::Member> AdoFields::members() const { return kFieldsMembers; }
 
@@ -84,20 +84,18 @@ HRESULT AdoFields::item(std::span<const VARIANT* const> args, VARIANT* result) {
         names.begin());
   }
   if (column >= names.size()) return kItemNotFound;
-  AdoField* f = new (std::nothrow) AdoField(recordset_, column, names[column]);
+  AdoField* f = new (std::nothrow) AdoField(recordset_.get(), column, names[column]);
   if (f == nullptr) return E_OUTOFMEMORY;
-  return setObject(result, f);
+  return setObject(result, ComPtr<IDispatch>::adopt(f));
 }
 
 AdoField::AdoField(AdoRecordset* recordset, size_t column, Text name)
     : recordset_(recordset),
       column_(column),
       generation_(recordset->generation()),
-      name_(std::move(name)) {
-  recordset_->AddRef();
-}
+      name_(std::move(name)) {}
 
-AdoField::~AdoField() { recordset_->Release(); }
+AdoField::~AdoField() = default;
 
 std::span<const DispatchObject::Member> AdoField::members() const { return kFieldMembers; }
 

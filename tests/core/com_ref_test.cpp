@@ -69,4 +69,28 @@ TEST(ComRefTest, EqualityComparesComIdentity) {
   EXPECT_EQ(secondInterface.refs(), 1);
 }
 
+// The typed reference under ComRef, as the object model holds its own classes.
+TEST(ComPtrTest, HoldsATypedPointerAndCountsEveryHandOver) {
+  CountingDispatch first;
+  CountingDispatch second;
+  {
+    ComPtr<CountingDispatch> a(&first);
+    EXPECT_EQ(first.refs(), 2);
+    a.reset(a.get());  // the same pointer again: taken before the old one goes
+    EXPECT_EQ(first.refs(), 2);
+    second.AddRef();
+    ComPtr<CountingDispatch> b = ComPtr<CountingDispatch>::adopt(&second);
+    EXPECT_EQ(second.refs(), 2);
+    a = std::move(b);  // `first` released, `second` handed on
+    EXPECT_FALSE(b);
+    EXPECT_EQ(first.refs(), 1);
+    EXPECT_EQ(second.refs(), 2);
+    ComPtr<IUnknown> unknown(a.get());
+    EXPECT_EQ(second.refs(), 3);
+    EXPECT_EQ(a->refs(), 3);
+  }
+  EXPECT_EQ(first.refs(), 1);
+  EXPECT_EQ(second.refs(), 1);
+}
+
 }  // namespace
