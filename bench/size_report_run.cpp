@@ -4,8 +4,8 @@
 
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
+#include "shell/database/odbc_database.h"
 #include "workflow/log_cleanup_workflow.h"
-#include "workflow/odbc_database.h"
 #include "workflow/workflow_texts.h"
 
 namespace bench {

@@ -6,7 +6,7 @@
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
 #include "platform/text.h"
-#include "workflow/odbc_database.h"
+#include "shell/database/odbc_database.h"
 
 namespace dbcheck {
 

@@ -4,7 +4,7 @@
 // named in kestrun-log-tool.ini beside the program (ado unless it says odbc).
 #include <string>
 
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
 namespace dbcheck {
 

@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "db_check/setup.h"
-#include "shell/settings_posix.h"
+#include "shell/settings/settings_posix.h"
 
 namespace dbcheck {
 

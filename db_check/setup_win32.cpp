@@ -2,7 +2,7 @@
 
 #include "db_check/setup.h"
 #include "odbc_db/automation/automation_backend.h"
-#include "shell/settings_win32.h"
+#include "shell/settings/settings_win32.h"
 
 namespace dbcheck {
 

@@ -1,16 +1,9 @@
 #include "odbc_db/connection.h"
 
+#include "odbc_db/automation/ado_constants.h"
 #include "odbc_db/automation/automation.h"
 #include "odbc_db/odbc_model/connection_string.h"
 #include "odbc_db/record_set.h"
-
-namespace {
-
-constexpr int32_t kAdoClientCursor = 3;
-constexpr int32_t kAdoAsyncConnect = 16;
-constexpr int32_t kAdoUnspecified = -1;
-
-}  // namespace
 
 const ClassInfo rg_ShuJuKu_ODBCShuJuKu::kClassInfo{"rg_ShuJuKu_ODBCShuJuKu",
                                                    &ObjectBase::kClassInfo};
@@ -75,7 +68,7 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::closeAll() {
 int32_t rg_ShuJuKu_ODBCShuJuKu::openPooled(const Text& connectionString_, const Text& userName_,
                                            const Text& password_, int32_t useClientCursor_,
                                            int32_t asyncOpen_, const ComRef& adoConnection) {
-  const int32_t options = asyncOpen_ != 0 ? kAdoAsyncConnect : kAdoUnspecified;
+  const int32_t options = asyncOpen_ != 0 ? ado::kAsyncConnect : ado::kUnspecified;
   const int32_t opened =
       automation::callMethod(adoConnection, u"Open",
                              {FieldValue::text(connectionString_), FieldValue::text(userName_),
@@ -97,7 +90,7 @@ void rg_ShuJuKu_ODBCShuJuKu::applyClientCursor() {
   const int32_t n = pool.count();
   for (int32_t i = 0; i < n; ++i) {
     ComRef head = pool.pop();
-    automation::setProperty(head, u"CursorLocation", FieldValue::int32(kAdoClientCursor));
+    automation::setProperty(head, u"CursorLocation", FieldValue::int32(ado::kUseClient));
     pool.push(head);
   }
 }
@@ -142,16 +135,6 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::keepAlive(ObjectBase*, int32_t) {
   return 0;
 }
 
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCShuJuKu::create() const {
-  return std::make_unique<rg_ShuJuKu_ODBCShuJuKu>();
-}
-
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCShuJuKu::clone() const {
-  auto copy = std::make_unique<rg_ShuJuKu_ODBCShuJuKu>();
-  copy->assignFrom(*this);
-  return copy;
-}
-
 int32_t rg_ShuJuKu_ODBCShuJuKu::assignFrom(const ObjectBase& other) {
   const auto* o = dynamic_cast<const rg_ShuJuKu_ODBCShuJuKu*>(&other);
   if (o == nullptr) return 0;
@@ -168,13 +151,4 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::assignFrom(const ObjectBase& other) {
   growEnabled = o->growEnabled;
   keepAliveTimer.assignFrom(o->keepAliveTimer);
   return 1;
-}
-
-void rg_ShuJuKu_ODBCShuJuKu::reset() {
-  rg_ShuJuKu_ODBCShuJuKu fresh;
-  assignFrom(fresh);
-}
-
-bool rg_ShuJuKu_ODBCShuJuKu::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }

@@ -3,14 +3,14 @@
 // to one SQL Server database.
 #include <cstdint>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
+#include "core/events.h"
+#include "core/object.h"
 #include "odbc_db/result_object.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 #include "timer_queue/queue.h"
 #include "timer_queue/thread_timer.h"
 
-class rg_ShuJuKu_ODBCShuJuKu : public ObjectBase {
+class rg_ShuJuKu_ODBCShuJuKu : public Object<rg_ShuJuKu_ODBCShuJuKu> {
  public:
   static const ClassInfo kClassInfo;
   static constexpr int32_t kConnectCount = 100;
@@ -44,13 +44,8 @@ class rg_ShuJuKu_ODBCShuJuKu : public ObjectBase {
   EventBinding& poolEmptyEvent() { return poolEmpty; }
   rg_XianCheng_XianChengShiZhong& keepAliveTimerForTest() { return keepAliveTimer; }
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
   bool equals(const ObjectBase& other) const override { return this == &other; }
-  std::unique_ptr<ObjectBase> create() const override;
-  std::unique_ptr<ObjectBase> clone() const override;
   int32_t assignFrom(const ObjectBase& other) override;
-  void reset() override;
-  bool isKindOf(const ClassInfo& info) const override;
 
  private:
   static int32_t keepAliveThunk(ObjectBase* target, ObjectBase* sender, int32_t parameter);

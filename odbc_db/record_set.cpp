@@ -1,17 +1,16 @@
 #include "odbc_db/record_set.h"
 
+#include "odbc_db/automation/ado_constants.h"
 #include "odbc_db/automation/automation.h"
 #include "odbc_db/connection.h"
 #include "odbc_db/result_object.h"
+#include "platform/ascii_case.h"
 
 namespace {
 
 constexpr int32_t kModeNone = 0;
 constexpr int32_t kModeQuery = 1;
 constexpr int32_t kModeExecute = 2;
-
-constexpr int32_t kAdoClientCursor = 3;
-constexpr int32_t kAdoUnspecified = -1;
 
 // Bounds on stepping through a batch's results: a connection that died in the
 // middle of a batch fails every step and never reports the end.
@@ -21,12 +20,7 @@ constexpr int32_t kMaxFailuresInARow = 16;
 // execute runs no query: its first six characters, ASCII letters folded to
 // small ones and nothing trimmed, must not read "select".
 bool startsWithSelect(const Text& statement) {
-  if (statement.size() < 6) return false;
-  Text head = statement.substr(0, 6);
-  for (char16_t& c : head) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return head == u"select";
+  return text::startsWithIgnoringAsciiCase(statement, u"select");
 }
 
 }  // namespace
@@ -66,11 +60,11 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
 int32_t rg_ShuJuKu_ODBCJiLuJi::openStatement(const Text& statement) {
   const FieldValue source = FieldValue::text(statement);
   const FieldValue activeConnection = FieldValue::unknown(connection);
-  automation::setProperty(recordset, u"CursorLocation", FieldValue::int32(kAdoClientCursor));
+  automation::setProperty(recordset, u"CursorLocation", FieldValue::int32(ado::kUseClient));
   return automation::callMethod(
       recordset, u"Open",
-      {source, activeConnection, FieldValue::int32(kAdoUnspecified),
-       FieldValue::int32(kAdoUnspecified), FieldValue::int32(kAdoUnspecified)});
+      {source, activeConnection, FieldValue::int32(ado::kUnspecified),
+       FieldValue::int32(ado::kUnspecified), FieldValue::int32(ado::kUnspecified)});
 }
 
 // ADO hands out a batch one result at a time, and a statement whose result was
@@ -154,16 +148,6 @@ int64_t rg_ShuJuKu_ODBCJiLuJi::fieldInteger(const Text& name) {
   return fieldValue(name).toInteger();
 }
 
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCJiLuJi::create() const {
-  return std::make_unique<rg_ShuJuKu_ODBCJiLuJi>();
-}
-
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ODBCJiLuJi::clone() const {
-  auto copy = std::make_unique<rg_ShuJuKu_ODBCJiLuJi>();
-  copy->assignFrom(*this);
-  return copy;
-}
-
 int32_t rg_ShuJuKu_ODBCJiLuJi::assignFrom(const ObjectBase& other) {
   const auto* o = dynamic_cast<const rg_ShuJuKu_ODBCJiLuJi*>(&other);
   if (o == nullptr) return 0;
@@ -174,15 +158,6 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::assignFrom(const ObjectBase& other) {
   heldConnection_ = o->heldConnection_;
   mode_ = o->mode_;
   return 1;
-}
-
-void rg_ShuJuKu_ODBCJiLuJi::reset() {
-  rg_ShuJuKu_ODBCJiLuJi fresh;
-  assignFrom(fresh);
-}
-
-bool rg_ShuJuKu_ODBCJiLuJi::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }
 
 void rg_ShuJuKu_ODBCJiLuJi::load(ByteStream& in) {

@@ -4,15 +4,15 @@
 // each execute that stepped through a batch's results).
 #include <cstdint>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
+#include "core/events.h"
+#include "core/object.h"
 #include "odbc_db/automation/field_value.h"
 #include "odbc_db/fields.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 
 class rg_ShuJuKu_ODBCShuJuKu;
 
-class rg_ShuJuKu_ODBCJiLuJi : public ObjectBase {
+class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -35,13 +35,8 @@ class rg_ShuJuKu_ODBCJiLuJi : public ObjectBase {
   int32_t mode() const { return mode_; }
   const ComRef& heldConnection() const { return connection; }
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
   bool equals(const ObjectBase& other) const override { return this == &other; }
-  std::unique_ptr<ObjectBase> create() const override;
-  std::unique_ptr<ObjectBase> clone() const override;
   int32_t assignFrom(const ObjectBase& other) override;
-  void reset() override;
-  bool isKindOf(const ClassInfo& info) const override;
   void load(ByteStream& in) override;
   void save(ByteStream& out) const override;
 

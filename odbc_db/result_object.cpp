@@ -8,29 +8,12 @@ bool rg_ShuJuKu_ShiFouChengGong::equals(const ObjectBase& other) const {
   return o != nullptr && baseEquals(other) && success == o->success;
 }
 
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ShiFouChengGong::create() const {
-  return std::make_unique<rg_ShuJuKu_ShiFouChengGong>();
-}
-
-std::unique_ptr<ObjectBase> rg_ShuJuKu_ShiFouChengGong::clone() const {
-  return std::make_unique<rg_ShuJuKu_ShiFouChengGong>(*this);
-}
-
 int32_t rg_ShuJuKu_ShiFouChengGong::assignFrom(const ObjectBase& other) {
   const auto* o = dynamic_cast<const rg_ShuJuKu_ShiFouChengGong*>(&other);
   if (o == nullptr) return 0;
   copyBaseState(other);
   success = o->success;
   return 1;
-}
-
-void rg_ShuJuKu_ShiFouChengGong::reset() {
-  resetBaseState();
-  success = 0;
-}
-
-bool rg_ShuJuKu_ShiFouChengGong::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }
 
 void rg_ShuJuKu_ShiFouChengGong::load(ByteStream& in) {

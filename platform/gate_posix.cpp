@@ -7,6 +7,7 @@
 
 #include "platform/fatal.h"
 #include "platform/gate.h"
+#include "platform/mutex_hold_posix.h"
 
 namespace platform {
 
@@ -21,17 +22,6 @@ struct NativeGate {
 NativeGate* native(unsigned char* storage) {
   return std::launder(reinterpret_cast<NativeGate*>(storage));
 }
-
-class MutexHold {
- public:
-  explicit MutexHold(pthread_mutex_t& m) : m_(m) { pthread_mutex_lock(&m_); }
-  ~MutexHold() { pthread_mutex_unlock(&m_); }
-  MutexHold(const MutexHold&) = delete;
-  MutexHold& operator=(const MutexHold&) = delete;
-
- private:
-  pthread_mutex_t& m_;
-};
 
 }  // namespace
 

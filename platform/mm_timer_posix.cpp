@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/mm_timer.h"
+#include "platform/mutex_hold_posix.h"
 
 namespace platform {
 
@@ -23,17 +24,6 @@ uint64_t nowNs() {
 timespec toTimespec(uint64_t ns) {
   return timespec{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
 }
-
-class MutexHold {
- public:
-  explicit MutexHold(pthread_mutex_t& m) : m_(m) { pthread_mutex_lock(&m_); }
-  ~MutexHold() { pthread_mutex_unlock(&m_); }
-  MutexHold(const MutexHold&) = delete;
-  MutexHold& operator=(const MutexHold&) = delete;
-
- private:
-  pthread_mutex_t& m_;
-};
 
 struct Timer {
   uint32_t id;

@@ -2,7 +2,3 @@
 #include "shell/application.h"
 
 const ClassInfo Application::kClassInfo{"Application", &ObjectBase::kClassInfo};
-
-bool Application::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
-}

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/object.h"
 #include "platform/text.h"
-#include "shell/object_base.h"
 
-class Application : public ObjectBase {
+class Application : public ClassIdentity<Application> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -23,9 +23,9 @@ class Application : public ObjectBase {
   // A message box with the error icon; falls back to stderr without a display.
   static void showError(const Text& caption, const Text& message);
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // The program is not copied: create, clone, assignFrom and reset stay the
+  // object base's.
   bool equals(const ObjectBase& other) const override { return this == &other; }
-  bool isKindOf(const ClassInfo& info) const override;
 
   struct Native;
 

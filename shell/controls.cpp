@@ -3,8 +3,6 @@
 
 const ClassInfo Control::kClassInfo{"Control", &ObjectBase::kClassInfo};
 
-bool Control::isKindOf(const ClassInfo& info) const { return classInfoIsKindOf(kClassInfo, info); }
-
 int32_t Control::createNative(Form& parent, const CreateArgs& args, Kind kind) {
   CreateArgs effective = args;
   if (pendingVisible_ == 0) effective.flags &= ~control_flags::visible;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/events.h"
+#include "core/object.h"
 #include "platform/text.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 
 class Form;
 
@@ -74,7 +74,7 @@ struct CreateArgs {
 // Portable (controls.cpp): hide, show, isVisible, createNative, the object
 // operations. Platform: everything marked "platform" and the per-kind
 // operations of ListBox and CheckBox.
-class Control : public ObjectBase {
+class Control : public ClassIdentity<Control> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -94,9 +94,9 @@ class Control : public ObjectBase {
   // HWND on Windows, QWidget* with Qt; null before create. Platform.
   void* nativeHandle() const;
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // A control is not copied: create, clone, assignFrom and reset stay the
+  // object base's, which know the base state only.
   bool equals(const ObjectBase& other) const override { return this == &other; }
-  bool isKindOf(const ClassInfo& info) const override;
 
   struct Native;  // defined by the platform file
 

@@ -2,5 +2,3 @@
 #include "shell/form.h"
 
 const ClassInfo Form::kClassInfo{"Form", &ObjectBase::kClassInfo};
-
-bool Form::isKindOf(const ClassInfo& info) const { return classInfoIsKindOf(kClassInfo, info); }

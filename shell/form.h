@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/object.h"
 #include "platform/text.h"
-#include "shell/object_base.h"
 
-class Form : public ObjectBase {
+class Form : public ClassIdentity<Form> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -39,9 +39,9 @@ class Form : public ObjectBase {
   // Answers 1 when the controls were created.
   virtual int32_t createControls() = 0;
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // A window is not copied: create, clone, assignFrom and reset stay the
+  // object base's unless the derived window writes its own.
   bool equals(const ObjectBase& other) const override { return this == &other; }
-  bool isKindOf(const ClassInfo& info) const override;
 
   struct Native;  // defined by the platform file
   Native* native() const { return native_.get(); }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "odbc_db/automation/automation_backend.h"
-#include "shell/settings_win32.h"
+#include "shell/settings/settings_win32.h"
 #include "shell/startup.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
+#include "shell/database/odbc_database.h"
 #include "shell/window_texts.h"
 #include "workflow/log_cleanup_workflow.h"
-#include "workflow/odbc_database.h"
 
 using namespace window_texts;
 
@@ -111,10 +111,6 @@ std::unique_ptr<ObjectBase> rg_my_main_window::create() const {
 std::unique_ptr<ObjectBase> rg_my_main_window::clone() const { return create(); }
 
 int32_t rg_my_main_window::assignFrom(const ObjectBase& other) { return &other == this ? 1 : 0; }
-
-bool rg_my_main_window::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
-}
 
 void rg_my_main_window::load(ByteStream& in) {
   outputList.load(in);

@@ -4,17 +4,18 @@
 // platform, the workflow steps live in workflow/.
 #include <cstdint>
 
+#include "core/events.h"
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
 #include "platform/text.h"
 #include "shell/controls.h"
-#include "shell/events.h"
 #include "shell/form.h"
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 #include "workflow/file_access.h"
 #include "workflow/window_operations.h"
 
-class rg_my_main_window final : public Form, private WindowOperations {
+class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
+                                private WindowOperations {
  public:
   static const ClassInfo kClassInfo;
 
@@ -57,14 +58,13 @@ class rg_my_main_window final : public Form, private WindowOperations {
   const Text& currentServerAddress() const { return serverAddress; }
 
   // Common object operations. A window is not copied: create and clone make a
-  // fresh window with the same settings; assignFrom answers 0.
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // fresh window with the same settings; assignFrom answers 0 for any other
+  // object, and reset changes nothing.
   bool equals(const ObjectBase& other) const override { return this == &other; }
   std::unique_ptr<ObjectBase> create() const override;
   std::unique_ptr<ObjectBase> clone() const override;
   int32_t assignFrom(const ObjectBase& other) override;
   void reset() override {}
-  bool isKindOf(const ClassInfo& info) const override;
   void load(ByteStream& in) override;
   void save(ByteStream& out) const override;
 

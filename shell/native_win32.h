@@ -3,10 +3,10 @@
 // controls, and the conversions from the shell's descriptions to GDI's.
 #include <windows.h>
 
+#include "platform/handles_win32.h"
 #include "platform/text.h"
 #include "shell/controls.h"
 #include "shell/form.h"
-#include "shell/handles_win32.h"
 
 struct Form::Native {
   HWND hwnd = nullptr;        // destroyed by ~Form, or already by the close box

@@ -7,10 +7,6 @@
 
 const ClassInfo rg_startup_class::kClassInfo{"rg_startup_class", &Application::kClassInfo};
 
-bool rg_startup_class::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
-}
-
 int32_t rg_startup_class::run() {
   if (mainWindow.createWindow() != 1) return -1;
   return runMessageLoop();

@@ -5,9 +5,9 @@
 
 #include "shell/application.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
-class rg_startup_class final : public Application {
+class rg_startup_class final : public ClassIdentity<rg_startup_class, Application> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -16,9 +16,6 @@ class rg_startup_class final : public Application {
   // Creates the main window and runs until it is closed. Answers the exit
   // code: 0, or -1 when the native window can't be created.
   int32_t run();
-
-  const ClassInfo& classInfo() const override { return kClassInfo; }
-  bool isKindOf(const ClassInfo& info) const override;
 
  private:
   rg_my_main_window mainWindow;

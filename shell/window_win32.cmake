@@ -3,11 +3,7 @@
 # statically linked runtime so the .exe needs nothing beside system DLLs.
 enable_language(RC)
 
-# main_win32.cpp is the executable's own, not the library's.
-get_target_property(klt_window_lib_srcs klt_shell_window SOURCES)
-list(REMOVE_ITEM klt_window_lib_srcs ${CMAKE_CURRENT_SOURCE_DIR}/main_win32.cpp)
-set_property(TARGET klt_shell_window PROPERTY SOURCES ${klt_window_lib_srcs})
-target_link_libraries(klt_shell_window PUBLIC comctl32 ole32 oleaut32 uuid gdi32 user32 advapi32)
+target_link_libraries(klt_shell PUBLIC comctl32 ole32 oleaut32 uuid gdi32 user32 advapi32)
 
 # Icon and manifest are linked into the window tests too: the form loads
 # icon 100 from its own module, and the manifest selects common controls 6.
@@ -21,15 +17,8 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/resources/kestrun-log-tool.rc AP
   OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/kestrun-log-tool.ico
                  ${CMAKE_CURRENT_SOURCE_DIR}/resources/kestrun-log-tool.manifest)
 
-set_property(TARGET kestrun-log-tool PROPERTY SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/main_win32.cpp)
-target_sources(kestrun-log-tool PRIVATE $<TARGET_OBJECTS:klt_resources>)
+add_executable(kestrun-log-tool ${CMAKE_CURRENT_SOURCE_DIR}/main_win32.cpp
+                                $<TARGET_OBJECTS:klt_resources>)
+target_link_libraries(kestrun-log-tool PRIVATE klt_shell project_warnings)
 target_link_options(kestrun-log-tool PRIVATE
   -static -static-libgcc -static-libstdc++ -mwindows -municode)
-
-# The automation backend when the settings file names none: ado (the system's
-# ADO) or odbc (the project's object model over odbc32).
-set(KLT_WINDOWS_DEFAULT_BACKEND ado CACHE STRING
-  "Automation backend without a settings file: ado or odbc")
-set_property(CACHE KLT_WINDOWS_DEFAULT_BACKEND PROPERTY STRINGS ado odbc)
-set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/settings_win32.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS KLT_DEFAULT_BACKEND=${KLT_WINDOWS_DEFAULT_BACKEND})

@@ -31,24 +31,8 @@ bool rg_class_ChaoJiDuiLie::equals(const ObjectBase& other) const {
   return dynamic_cast<const rg_class_ChaoJiDuiLie*>(&other) != nullptr && baseEquals(other);
 }
 
-std::unique_ptr<ObjectBase> rg_class_ChaoJiDuiLie::create() const {
-  return std::make_unique<rg_class_ChaoJiDuiLie>();
-}
-
-std::unique_ptr<ObjectBase> rg_class_ChaoJiDuiLie::clone() const {
-  auto copy = std::make_unique<rg_class_ChaoJiDuiLie>();
-  copy->copyBaseState(*this);
-  return copy;
-}
-
 int32_t rg_class_ChaoJiDuiLie::assignFrom(const ObjectBase& other) {
   if (dynamic_cast<const rg_class_ChaoJiDuiLie*>(&other) == nullptr) return 0;
   copyBaseState(other);
   return 1;
-}
-
-void rg_class_ChaoJiDuiLie::reset() { resetBaseState(); }
-
-bool rg_class_ChaoJiDuiLie::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }

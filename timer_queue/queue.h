@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <deque>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
+#include "core/object.h"
 #include "platform/critical_section.h"
-#include "shell/object_base.h"
 
-class rg_class_ChaoJiDuiLie : public ObjectBase {
+class rg_class_ChaoJiDuiLie : public Object<rg_class_ChaoJiDuiLie> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -21,13 +21,10 @@ class rg_class_ChaoJiDuiLie : public ObjectBase {
   ComRef pop();                        // the head, or an empty reference
   int32_t count();
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // The elements take no part in the common object operations: equality,
+  // clone, assignFrom and reset see the base state only.
   bool equals(const ObjectBase& other) const override;
-  std::unique_ptr<ObjectBase> create() const override;
-  std::unique_ptr<ObjectBase> clone() const override;
   int32_t assignFrom(const ObjectBase& other) override;
-  void reset() override;
-  bool isKindOf(const ClassInfo& info) const override;
 
  private:
   std::deque<ComRef> references_;

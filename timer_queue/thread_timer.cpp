@@ -44,19 +44,6 @@ int32_t rg_XianCheng_XianChengShiZhong::onWorkerRun(ObjectBase* target, ObjectBa
   return 0;
 }
 
-std::unique_ptr<ObjectBase> rg_XianCheng_XianChengShiZhong::create() const {
-  return std::make_unique<rg_XianCheng_XianChengShiZhong>();
-}
-
-std::unique_ptr<ObjectBase> rg_XianCheng_XianChengShiZhong::clone() const {
-  // Idle clock, timerFired unbound.
-  auto copy = std::make_unique<rg_XianCheng_XianChengShiZhong>();
-  copy->copyBaseState(*this);
-  copy->tagText = tagText;
-  copy->runState = runState;
-  return copy;
-}
-
 int32_t rg_XianCheng_XianChengShiZhong::assignFrom(const ObjectBase& other) {
   const auto* o = dynamic_cast<const rg_XianCheng_XianChengShiZhong*>(&other);
   if (o == nullptr) return 0;
@@ -64,16 +51,6 @@ int32_t rg_XianCheng_XianChengShiZhong::assignFrom(const ObjectBase& other) {
   tagText = o->tagText;
   runState = o->runState;
   return 1;
-}
-
-void rg_XianCheng_XianChengShiZhong::reset() {
-  resetBaseState();
-  tagText.clear();
-  runState = 0;
-}
-
-bool rg_XianCheng_XianChengShiZhong::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }
 
 void rg_XianCheng_XianChengShiZhong::load(ByteStream& in) {

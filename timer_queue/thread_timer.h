@@ -4,12 +4,12 @@
 // after its handler run, so the runs of one timer never overlap.
 #include <cstdint>
 
+#include "core/events.h"
+#include "core/object.h"
 #include "platform/text.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 #include "timer_queue/timer_operation.h"
 
-class rg_XianCheng_XianChengShiZhong : public ObjectBase {
+class rg_XianCheng_XianChengShiZhong : public Object<rg_XianCheng_XianChengShiZhong> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -25,13 +25,10 @@ class rg_XianCheng_XianChengShiZhong : public ObjectBase {
   // runState 0, then the clock stops. Does not wait for a tick in progress.
   void stop();
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // Only the base state, tagText and runState are assigned: a clone's clock
+  // is idle and its timerFired unbound.
   bool equals(const ObjectBase& other) const override { return this == &other; }
-  std::unique_ptr<ObjectBase> create() const override;
-  std::unique_ptr<ObjectBase> clone() const override;
   int32_t assignFrom(const ObjectBase& other) override;
-  void reset() override;
-  bool isKindOf(const ClassInfo& info) const override;
   void load(ByteStream& in) override;
   void save(ByteStream& out) const override;
 

@@ -40,25 +40,8 @@ bool rg_class_ShiZhongCaoZuo::equals(const ObjectBase& other) const {
   return o != nullptr && baseEquals(other) && timerId.load() == o->timerId.load();
 }
 
-std::unique_ptr<ObjectBase> rg_class_ShiZhongCaoZuo::create() const {
-  return std::make_unique<rg_class_ShiZhongCaoZuo>();
-}
-
-std::unique_ptr<ObjectBase> rg_class_ShiZhongCaoZuo::clone() const {
-  // Idle and unbound: only the base state is copied.
-  auto copy = std::make_unique<rg_class_ShiZhongCaoZuo>();
-  copy->copyBaseState(*this);
-  return copy;
-}
-
 int32_t rg_class_ShiZhongCaoZuo::assignFrom(const ObjectBase& other) {
   if (dynamic_cast<const rg_class_ShiZhongCaoZuo*>(&other) == nullptr) return 0;
   copyBaseState(other);
   return 1;
-}
-
-void rg_class_ShiZhongCaoZuo::reset() { resetBaseState(); }
-
-bool rg_class_ShiZhongCaoZuo::isKindOf(const ClassInfo& info) const {
-  return classInfoIsKindOf(kClassInfo, info);
 }

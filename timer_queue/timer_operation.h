@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/events.h"
-#include "shell/object_base.h"
+#include "core/events.h"
+#include "core/object.h"
 
-class rg_class_ShiZhongCaoZuo : public ObjectBase {
+class rg_class_ShiZhongCaoZuo : public Object<rg_class_ShiZhongCaoZuo> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -27,13 +27,9 @@ class rg_class_ShiZhongCaoZuo : public ObjectBase {
   // object as the sender.
   virtual void raiseTick();
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // timerId and tick are never assigned, so a clone is idle and unbound.
   bool equals(const ObjectBase& other) const override;
-  std::unique_ptr<ObjectBase> create() const override;
-  std::unique_ptr<ObjectBase> clone() const override;
   int32_t assignFrom(const ObjectBase& other) override;
-  void reset() override;
-  bool isKindOf(const ClassInfo& info) const override;
 
   // Members in declaration order. timerId is atomic so that a stop from a
   // handler's thread and one from the owner kill the event only once.

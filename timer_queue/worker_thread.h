@@ -1,11 +1,11 @@
 #pragma once
 // The short-lived worker thread of one thread-timer tick: it raises `run` on
 // its own thread. Destruction waits until the thread has ended.
+#include "core/events.h"
+#include "core/object.h"
 #include "platform/thread.h"
-#include "shell/events.h"
-#include "shell/object_base.h"
 
-class WorkerThread : public ObjectBase {
+class WorkerThread : public Object<WorkerThread> {
  public:
   static const ClassInfo kClassInfo;
 
@@ -19,11 +19,9 @@ class WorkerThread : public ObjectBase {
   // Waits for the thread to end and closes its handle.
   void join() { thread_.join(); }
 
-  const ClassInfo& classInfo() const override { return kClassInfo; }
+  // assignFrom is the base's (the base state only), so a clone is not
+  // started and its `run` unbound.
   bool equals(const ObjectBase& other) const override { return this == &other; }
-  std::unique_ptr<ObjectBase> create() const override;
-  std::unique_ptr<ObjectBase> clone() const override;  // not started, `run` unbound
-  bool isKindOf(const ClassInfo& info) const override;
 
   // Raised on the worker thread with this object as the sender.
   EventBinding run;

@@ -9,12 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "workflow/file_access.h"
 #include "workflow/text_file.h"
 
 namespace {
 
-bool isDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isDriveLetter(char16_t c) {
+  const char16_t upper = text::upperAscii(c);
+  return upper >= u'A' && upper <= u'Z';
+}
 
 std::optional<std::string> nativePath(const DriveFolders& drives, Text path) {
   if (path.empty()) return std::nullopt;
@@ -22,9 +26,7 @@ std::optional<std::string> nativePath(const DriveFolders& drives, Text path) {
   if (path.size() > 1 && path.back() == u'\\' && path[path.size() - 2] != u':') path.pop_back();
   std::string prefix;
   if (path.size() >= 2 && path[1] == u':' && isDriveLetter(path[0])) {
-    const char16_t letter =
-        path[0] >= u'a' ? static_cast<char16_t>(path[0] - u'a' + u'A') : path[0];
-    const auto folder = drives.find(letter);
+    const auto folder = drives.find(text::upperAscii(path[0]));
     if (folder == drives.end() || folder->second.empty()) return std::nullopt;
     prefix = folder->second;
     path.erase(0, 2);

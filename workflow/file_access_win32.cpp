@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/handles_win32.h"
+#include "platform/handles_win32.h"
 #include "workflow/file_access.h"
 #include "workflow/text_file.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 #include "odbc_db/automation/field_value.h"
 
 namespace automation {

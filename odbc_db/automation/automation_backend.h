@@ -4,7 +4,7 @@
 //   ado:  the system's ADO through COM (Windows only).
 #include <cstdint>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 
 namespace automation {
 

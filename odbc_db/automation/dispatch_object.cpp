@@ -2,20 +2,17 @@
 
 #include <array>
 
+#include "platform/ascii_case.h"
+
 namespace {
 
 // No member of the object model takes more; more arguments are refused
 // rather than allocated for, so that Invoke never needs the heap.
 constexpr UINT kMaxArgs = 16;
 
-char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
-
 // COM matches member names without regard to case.
 bool sameName(const char16_t* a, const char16_t* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (foldAscii(*a) != foldAscii(*b)) return false;
-  }
-  return *a == *b;
+  return text::equalsIgnoringAsciiCase(TextView(a), TextView(b));
 }
 
 bool isPut(WORD flags) { return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }

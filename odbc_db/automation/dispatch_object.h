@@ -6,7 +6,7 @@
 #include <atomic>
 #include <span>
 
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 
 // The system's IDispatch declares no destructor; these objects are only ever
 // deleted by their own Release, through the virtual destructor below.

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ptr.h"
+#include "core/com_ref.h"
 
 namespace {
 
@@ -63,16 +64,14 @@ FieldValue FieldValue::int32(int32_t v) {
 FieldValue FieldValue::object(const ComRef& r) {
   FieldValue f;
   f.v_.vt = VT_DISPATCH;
-  f.v_.pdispVal = r.get();
-  if (f.v_.pdispVal != nullptr) f.v_.pdispVal->AddRef();
+  f.v_.pdispVal = ComPtr<IDispatch>(r.get()).detach();  // a reference of the value's own
   return f;
 }
 
 FieldValue FieldValue::unknown(const ComRef& r) {
   FieldValue f;
   f.v_.vt = VT_UNKNOWN;
-  f.v_.punkVal = r.get();
-  if (f.v_.punkVal != nullptr) f.v_.punkVal->AddRef();
+  f.v_.punkVal = ComPtr<IUnknown>(r.get()).detach();  // a reference of the value's own
   return f;
 }
 

@@ -2,7 +2,7 @@
 // One value of a database field, as an OLE Automation VARIANT that it owns.
 #include <cstdint>
 
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 
 class ComRef;
 
@@ -16,10 +16,10 @@ class FieldValue {
   FieldValue& operator=(FieldValue&& other) noexcept;
 
   // Argument values for automation calls.
-  static FieldValue text(TextView t);             // VT_BSTR
-  static FieldValue int32(int32_t v);              // VT_I4
-  static FieldValue object(const ComRef& r);       // VT_DISPATCH with its own reference
-  static FieldValue unknown(const ComRef& r);      // VT_UNKNOWN with its own reference
+  static FieldValue text(TextView t);          // VT_BSTR
+  static FieldValue int32(int32_t v);          // VT_I4
+  static FieldValue object(const ComRef& r);   // VT_DISPATCH with its own reference
+  static FieldValue unknown(const ComRef& r);  // VT_UNKNOWN with its own reference
   // A copy of `v` with any reference resolved (VariantCopyInd); empty on failure.
   static FieldValue copyResolved(const VARIANT& v);
 

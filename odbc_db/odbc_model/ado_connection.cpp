@@ -42,8 +42,8 @@ HRESULT STDMETHODCALLTYPE AdoConnection::QueryInterface(REFIID riid, void** obje
   return DispatchObject::QueryInterface(riid, object);
 }
 
-AdoConnection* AdoConnection::fromVariant(const VARIANT* v) {
-  if (v == nullptr) return nullptr;
+ComPtr<AdoConnection> AdoConnection::fromVariant(const VARIANT* v) {
+  if (v == nullptr) return {};
   IUnknown* unknown = nullptr;
   switch (v->vt) {
     case VT_UNKNOWN:
@@ -59,13 +59,13 @@ AdoConnection* AdoConnection::fromVariant(const VARIANT* v) {
       unknown = v->byref != nullptr ? *static_cast<IDispatch**>(v->byref) : nullptr;
       break;
     default:
-      return nullptr;
+      return {};
   }
   void* found = nullptr;
   if (unknown == nullptr || FAILED(unknown->QueryInterface(kIidOdbcConnection, &found))) {
-    return nullptr;
+    return {};
   }
-  return static_cast<AdoConnection*>(static_cast<IDispatch*>(found));
+  return ComPtr<AdoConnection>::adopt(static_cast<AdoConnection*>(static_cast<IDispatch*>(found)));
 }
 
 std::span<const DispatchObject::Member> AdoConnection::members() const { return kMembers; }
@@ -148,11 +148,9 @@ Text lastDiagnostics(IDispatch* connection) {
   VariantInit(&v);
   v.vt = VT_DISPATCH;
   v.pdispVal = connection;  // borrowed: not cleared below
-  AdoConnection* c = AdoConnection::fromVariant(&v);
-  if (c == nullptr) return {};
-  Text out = c->diagnostics().describe();
-  c->Release();
-  return out;
+  const ComPtr<AdoConnection> c = AdoConnection::fromVariant(&v);
+  if (!c) return {};
+  return c->diagnostics().describe();
 }
 
 }  // namespace odbcmodel

@@ -2,6 +2,8 @@
 // ADODB.Connection over one ODBC connection.
 #include <cstdint>
 
+#include "core/com_ptr.h"
+#include "odbc_db/automation/ado_constants.h"
 #include "odbc_db/automation/dispatch_object.h"
 #include "odbc_db/odbc_model/column_value.h"
 #include "odbc_db/odbc_model/diag_log.h"
@@ -15,16 +17,13 @@ extern const IID kIidOdbcConnection;
 
 class AdoConnection final : public DispatchObject {
  public:
-  static constexpr int32_t kUseServer = 2;  // adUseServer, ADO's default
-  static constexpr int32_t kUseClient = 3;  // adUseClient
-
   AdoConnection();
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
   // Our own connection behind `v` (VT_UNKNOWN or VT_DISPATCH, references
-  // resolved) with a reference for the caller, or null.
-  static AdoConnection* fromVariant(const VARIANT* v);
+  // resolved), or none.
+  static ComPtr<AdoConnection> fromVariant(const VARIANT* v);
 
   // A statement or batch run to its end; kInvalidConnection when closed.
   HRESULT execute(TextView statement, BatchResult& out);
@@ -46,7 +45,7 @@ class AdoConnection final : public DispatchObject {
 
   OdbcConnection odbc_;
   DiagLog log_;
-  int32_t cursorLocation_ = kUseServer;
+  int32_t cursorLocation_ = ado::kUseServer;
   int32_t connectionTimeout_;
   int32_t commandTimeout_;
 };

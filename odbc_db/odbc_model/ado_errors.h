@@ -1,7 +1,7 @@
 #pragma once
 // The HRESULTs our ADO objects answer: ADO's own error numbers (facility
 // 0x0A, "control"), so a failure says which rule refused the call.
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 
 namespace odbcmodel {
 

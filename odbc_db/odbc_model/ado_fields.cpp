@@ -6,9 +6,9 @@
 
 #include "odbc_db/odbc_model/ado_errors.h"
 #include "odbc_db/odbc_model/ado_recordset.h"
-#include "odbc_db/odbc_model/ascii_case.h"
 #include "odbc_db/odbc_model/column_variant.h"
 #include "odbc_db/odbc_model/dispatch_args.h"
+#include "platform/ascii_case.h"
 
 namespace odbcmodel {
 namespace {
@@ -42,9 +42,9 @@ bool isNumeric(VARTYPE vt) {
 
 }  // namespace
 
-AdoFields::AdoFields(AdoRecordset* recordset) : recordset_(recordset) { recordset_->AddRef(); }
+AdoFields::AdoFields(AdoRecordset* recordset) : recordset_(recordset) {}
 
-AdoFields::~AdoFields() { recordset_->Release(); }
+AdoFields::~AdoFields() = default;
 
 std::span<const DispatchObject::Member> AdoFields::members() const { return kFieldsMembers; }
 
@@ -80,24 +80,22 @@ HRESULT AdoFields::item(std::span<const VARIANT* const> args, VARIANT* result) {
     if (FAILED(argText(args[0], name))) return kItemNotFound;
     column = static_cast<size_t>(
         std::find_if(names.begin(), names.end(),
-                     [&](const Text& n) { return equalsIgnoringAsciiCase(n, name); }) -
+                     [&](const Text& n) { return text::equalsIgnoringAsciiCase(n, name); }) -
         names.begin());
   }
   if (column >= names.size()) return kItemNotFound;
-  AdoField* f = new (std::nothrow) AdoField(recordset_, column, names[column]);
+  AdoField* f = new (std::nothrow) AdoField(recordset_.get(), column, names[column]);
   if (f == nullptr) return E_OUTOFMEMORY;
-  return setObject(result, f);
+  return setObject(result, ComPtr<IDispatch>::adopt(f));
 }
 
 AdoField::AdoField(AdoRecordset* recordset, size_t column, Text name)
     : recordset_(recordset),
       column_(column),
       generation_(recordset->generation()),
-      name_(std::move(name)) {
-  recordset_->AddRef();
-}
+      name_(std::move(name)) {}
 
-AdoField::~AdoField() { recordset_->Release(); }
+AdoField::~AdoField() = default;
 
 std::span<const DispatchObject::Member> AdoField::members() const { return kFieldMembers; }
 

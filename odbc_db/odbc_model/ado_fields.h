@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/com_ptr.h"
 #include "odbc_db/automation/dispatch_object.h"
 #include "platform/text.h"
 
@@ -24,7 +25,7 @@ class AdoFields final : public DispatchObject {
   ~AdoFields() override;
   HRESULT item(std::span<const VARIANT* const> args, VARIANT* result);
 
-  AdoRecordset* recordset_;
+  ComPtr<AdoRecordset> recordset_;
 };
 
 class AdoField final : public DispatchObject {
@@ -40,7 +41,7 @@ class AdoField final : public DispatchObject {
   ~AdoField() override;
   HRESULT value(VARIANT* result);
 
-  AdoRecordset* recordset_;
+  ComPtr<AdoRecordset> recordset_;
   size_t column_;
   uint64_t generation_;  // the Recordset's, when this Field was made
   Text name_;

@@ -39,22 +39,6 @@ constexpr std::array<DispatchObject::Member, 11> kMembers{{
     {u"CursorLocation", kCursorLocation},
 }};
 
-// RAII for the reference fromVariant hands out.
-class ConnectionRef {
- public:
-  explicit ConnectionRef(AdoConnection* c) : c_(c) {}
-  ~ConnectionRef() {
-    if (c_ != nullptr) c_->Release();
-  }
-  ConnectionRef(const ConnectionRef&) = delete;
-  ConnectionRef& operator=(const ConnectionRef&) = delete;
-  AdoConnection* operator->() const { return c_; }
-  explicit operator bool() const { return c_ != nullptr; }
-
- private:
-  AdoConnection* c_;
-};
-
 }  // namespace
 
 std::span<const DispatchObject::Member> AdoRecordset::members() const { return kMembers; }
@@ -115,7 +99,8 @@ HRESULT AdoRecordset::open(std::span<const VARIANT* const> args) {
   if (open_) return kObjectOpen;
   Text source;
   if (omitted(args, 0) || FAILED(argText(args[0], source))) return kInvalidArgument;
-  const ConnectionRef connection(AdoConnection::fromVariant(omitted(args, 1) ? nullptr : args[1]));
+  const ComPtr<AdoConnection> connection =
+      AdoConnection::fromVariant(omitted(args, 1) ? nullptr : args[1]);
   if (!connection) return kInvalidConnection;
 
   BatchResult batch;
@@ -165,13 +150,13 @@ HRESULT AdoRecordset::movePrevious() {
 // one: Nothing, as ADO answers at the end of a batch.
 HRESULT AdoRecordset::nextRecordset(VARIANT* result) {
   if (!open_ && !batchRead_) return kObjectClosed;
-  return setObject(result, nullptr);
+  return setObject(result, {});
 }
 
 HRESULT AdoRecordset::fields(VARIANT* result) {
   AdoFields* f = new (std::nothrow) AdoFields(this);
   if (f == nullptr) return E_OUTOFMEMORY;
-  return setObject(result, f);
+  return setObject(result, ComPtr<IDispatch>::adopt(f));
 }
 
 }  // namespace odbcmodel

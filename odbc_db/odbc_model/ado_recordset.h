@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "odbc_db/automation/ado_constants.h"
 #include "odbc_db/automation/dispatch_object.h"
 #include "odbc_db/odbc_model/column_value.h"
 
@@ -40,8 +41,6 @@ class AdoRecordset final : public DispatchObject {
   bool bof() const;
   bool eof() const;
 
-  static constexpr int32_t kUseServer = 2;
-
   RowSet rows_;
   bool open_ = false;
   // Open succeeded and read the whole batch, even when it left no row set.
@@ -49,7 +48,7 @@ class AdoRecordset final : public DispatchObject {
   // -1 is BOF, rows_.rowCount() is EOF.
   std::ptrdiff_t position_ = 0;
   uint64_t generation_ = 0;
-  int32_t cursorLocation_ = kUseServer;
+  int32_t cursorLocation_ = ado::kUseServer;
 };
 
 }  // namespace odbcmodel

@@ -1,6 +1,6 @@
 #pragma once
 // A cell of the row cache as the VARIANT that ADO's Field.Value answers.
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 #include "odbc_db/odbc_model/column_value.h"
 
 namespace odbcmodel {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "odbc_db/odbc_model/ascii_case.h"
+#include "platform/ascii_case.h"
 
 namespace odbcmodel {
 namespace {
 
-bool sameKey(TextView a, TextView b) { return equalsIgnoringAsciiCase(a, b); }
+bool sameKey(TextView a, TextView b) { return text::equalsIgnoringAsciiCase(a, b); }
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 

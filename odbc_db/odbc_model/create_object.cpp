@@ -3,13 +3,13 @@
 #include "odbc_db/automation/automation_backend.h"
 #include "odbc_db/odbc_model/ado_connection.h"
 #include "odbc_db/odbc_model/ado_recordset.h"
-#include "odbc_db/odbc_model/ascii_case.h"
+#include "platform/ascii_case.h"
 
 namespace automation {
 namespace {
 
 // ProgIDs are matched without regard to case, as COM does ("ADODB.recordset").
-bool sameProgId(TextView a, TextView b) { return odbcmodel::equalsIgnoringAsciiCase(a, b); }
+bool sameProgId(TextView a, TextView b) { return text::equalsIgnoringAsciiCase(a, b); }
 
 }  // namespace
 

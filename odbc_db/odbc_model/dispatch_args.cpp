@@ -83,14 +83,11 @@ HRESULT setText(VARIANT* result, TextView value) {
   return S_OK;
 }
 
-HRESULT setObject(VARIANT* result, IDispatch* object) {
-  if (result == nullptr) {
-    if (object != nullptr) object->Release();
-    return S_OK;
-  }
+HRESULT setObject(VARIANT* result, ComPtr<IDispatch> object) {
+  if (result == nullptr) return S_OK;  // `object` goes with its reference
   VariantInit(result);
   result->vt = VT_DISPATCH;
-  result->pdispVal = object;
+  result->pdispVal = object.detach();
   return S_OK;
 }
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "odbc_db/automation/oleauto.h"
+#include "core/com_ptr.h"
+#include "core/oleauto.h"
 #include "platform/text.h"
 
 namespace odbcmodel {
@@ -29,7 +30,7 @@ HRESULT argInt32(const VARIANT* arg, int32_t& out);
 HRESULT setInt32(VARIANT* result, int32_t value);
 HRESULT setBool(VARIANT* result, bool value);
 HRESULT setText(VARIANT* result, TextView value);
-// Takes over the caller's reference on `object` (null gives Nothing).
-HRESULT setObject(VARIANT* result, IDispatch* object);
+// Hands `object`'s reference to the result (none gives Nothing).
+HRESULT setObject(VARIANT* result, ComPtr<IDispatch> object);
 
 }  // namespace odbcmodel

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "odbc_db/odbc_model/ascii_case.h"
 #include "odbc_db/odbc_model/odbc_api.h"
 #include "odbc_db/odbc_model/odbc_handles.h"
+#include "platform/ascii_case.h"
 #include "platform/critical_section.h"
 
 namespace odbcmodel {
@@ -15,8 +15,9 @@ constexpr char16_t kFreeTdsLibrary[] = u"tdsodbc";
 
 bool containsIgnoringAsciiCase(TextView text, TextView part) {
   return std::search(text.begin(), text.end(), part.begin(), part.end(),
-                     [](char16_t a, char16_t b) { return lowerAscii(a) == lowerAscii(b); }) !=
-         text.end();
+                     [](char16_t a, char16_t b) {
+                       return text::lowerAscii(a) == text::lowerAscii(b);
+                     }) != text.end();
 }
 
 TextView trimmedBlanks(TextView t) {
@@ -54,7 +55,7 @@ bool registeredAsFreeTds(SQLHENV env, TextView name) {
         &attributesLength);
     if (!succeeded(rc)) return false;  // SQL_NO_DATA: no such driver
     direction = SQL_FETCH_NEXT;
-    if (equalsIgnoringAsciiCase(written(description, descriptionLength), name)) {
+    if (text::equalsIgnoringAsciiCase(written(description, descriptionLength), name)) {
       return attributesNameFreeTds(written(attributes, attributesLength));
     }
   }
@@ -75,7 +76,7 @@ bool attributesNameFreeTds(TextView attributes) {
     attributes.remove_prefix(std::min(end + 1, attributes.size()));
     const size_t eq = pair.find(u'=');
     if (eq == TextView::npos) continue;
-    if (equalsIgnoringAsciiCase(trimmedBlanks(pair.substr(0, eq)), u"Driver") &&
+    if (text::equalsIgnoringAsciiCase(trimmedBlanks(pair.substr(0, eq)), u"Driver") &&
         isFreeTdsLibrary(trimmedBlanks(pair.substr(eq + 1)))) {
       return true;
     }

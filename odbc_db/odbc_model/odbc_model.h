@@ -4,7 +4,7 @@
 // automation::createOdbcObject ("ADODB.Connection", "ADODB.Recordset").
 #include <cstdint>
 
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 #include "platform/text.h"
 
 namespace odbcmodel {

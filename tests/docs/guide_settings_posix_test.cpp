@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "guide_blocks.h"
-#include "shell/settings_posix.h"
+#include "shell/settings/settings_posix.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "guide_blocks.h"
-#include "shell/settings_win32.h"
+#include "shell/settings/settings_win32.h"
 
 namespace {
 

@@ -10,5 +10,5 @@ target_link_libraries(klt_stress_support PUBLIC klt_test_support PRIVATE project
 
 klt_add_test(NAME repetition_test LABELS e2e TIMEOUT 300
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/repetition_test.cpp
-  LIBS klt_workflow klt_stress_support
+  LIBS klt_database klt_stress_support
   ENVIRONMENT ODBCSYSINI=${KLT_ODBCSYSINI_DIR})

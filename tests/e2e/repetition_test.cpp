@@ -16,13 +16,13 @@
 
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
+#include "shell/database/odbc_database.h"
 #include "standin.h"
 #include "stress_event_tally.h"
 #include "stress_resident_memory.h"
 #include "tests/workflow/workflow_fakes.h"
 #include "workflow/file_access.h"
 #include "workflow/log_cleanup_workflow.h"
-#include "workflow/odbc_database.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KLT_ADDRESS_SANITIZER 1

@@ -10,7 +10,7 @@ add_library(klt_tool_e2e_session STATIC ${CMAKE_CURRENT_LIST_DIR}/tool_session.c
                                         ${PROJECT_SOURCE_DIR}/tests/shell/gui_test_main.cpp)
 target_include_directories(klt_tool_e2e_session PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(klt_tool_e2e_session
-  PUBLIC klt_shell_window klt_test_support Qt6::Test GTest::gtest
+  PUBLIC klt_shell klt_test_support Qt6::Test GTest::gtest
   PRIVATE project_warnings)
 
 set(klt_tool_e2e_env ODBCSYSINI=${KLT_ODBCSYSINI_DIR} QT_QPA_PLATFORM=offscreen)

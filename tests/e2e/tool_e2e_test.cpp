@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/settings_posix.h"
+#include "shell/settings/settings_posix.h"
 #include "tests/support/readme_example.h"
 #include "tool_session.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/text.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 #include "standin.h"
 
 namespace e2e {

@@ -11,4 +11,4 @@ if(NOT WIN32)
 endif()
 klt_add_test(NAME automation_test LABELS unit
   SOURCES ${automation_test_sources}
-  LIBS klt_automation)
+  LIBS klt_odbc_db)

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 #include "tests/odbc_db/automation_fake_object.h"
 #include "tests/odbc_db/automation_values.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "odbc_db/automation/oleauto.h"
+#include "core/oleauto.h"
 #include "tests/odbc_db/automation_fake_object.h"
 #include "tests/odbc_db/automation_values.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 #include "odbc_db/automation/field_value.h"
 
 namespace fakeado {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "odbc_db/automation/com_ref.h"
+#include "core/com_ref.h"
 #include "odbc_db/automation/field_value.h"
 
 namespace modeltest {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "shell/settings_win32.h"
+#include "shell/settings/settings_win32.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The system's text conversions at its edges: UTF-8 in and out, and integers
-// as decimal text.
+// as decimal text; ASCII case folding.
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -59,6 +61,32 @@ TEST(TextDecimal, Table) {
   EXPECT_EQ(text::decimal(131072), u"131072");
   EXPECT_EQ(text::decimal(INT64_MAX), u"9223372036854775807");
   EXPECT_EQ(text::decimal(INT64_MIN), u"-9223372036854775808");
+}
+
+// Only A-Z and a-z fold: the neighbours of both ranges and letters beyond
+// ASCII stay as they are.
+TEST(TextAsciiCase, OnlyAsciiLettersFold) {
+  struct Row {
+    TextView a, b;
+    bool equal;
+  };
+  const Row rows[] = {
+      {u"ADODB.Recordset", u"adodb.RECORDSET", true},
+      {u"AZaz", u"azAZ", true},
+      {u"@", u"`", false},            // 0x40 and 0x60, just before A and a
+      {u"[", u"{", false},            // 0x5B and 0x7B, just after Z and z
+      {u"\u00C9", u"\u00E9", false},  // É and é
+      {u"Driver", u"Drive", false},
+      {u"", u"", true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(text::equalsIgnoringAsciiCase(r.a, r.b), r.equal) << text::toUtf8(r.a);
+  }
+  EXPECT_EQ(text::upperAscii(u't'), u'T');
+  EXPECT_EQ(text::lowerAscii(u'T'), u't');
+  EXPECT_TRUE(text::startsWithIgnoringAsciiCase(u"SELECT *", u"select"));
+  EXPECT_FALSE(text::startsWithIgnoringAsciiCase(u"selec", u"select"));
+  EXPECT_FALSE(text::startsWithIgnoringAsciiCase(u" select", u"select"));
 }
 
 }  // namespace

@@ -5,12 +5,12 @@ if(NOT WIN32)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/gui_window_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp
-    LIBS klt_shell_window Qt6::Test
+    LIBS klt_shell Qt6::Test
     ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
   klt_add_test(NAME shell_settings_test LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_posix_test.cpp
-    LIBS klt_shell_window)
+    LIBS klt_settings)
   target_compile_definitions(shell_settings_test PRIVATE
     KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
 endif()

@@ -2,4 +2,4 @@
 # for Windows and run under Wine).
 klt_add_test(NAME shell_settings_file_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_file_test.cpp
-  LIBS klt_shell_window)
+  LIBS klt_settings)

@@ -1,6 +1,6 @@
 // The settings file's lines, as both platforms read them: comments, marks,
 // trimming, and a problem for every line the tool can't use.
-#include "shell/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 #include <gtest/gtest.h>
 

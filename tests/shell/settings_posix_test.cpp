@@ -1,6 +1,6 @@
 // Settings on POSIX: the settings file, the owner-only password file and the
 // environment variable; what is reported when something is missing or refused.
-#include "shell/settings_posix.h"
+#include "shell/settings/settings_posix.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/core/counting_dispatch.h"
 #include "tests/platform/test_sync.h"
-#include "tests/timer_queue/counting_dispatch.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/handles_win32.h"
+#include "platform/handles_win32.h"
 #include "tests/windows/temp_folder.h"
 
 namespace {

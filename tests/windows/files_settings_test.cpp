@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "shell/settings_win32.h"
+#include "shell/settings/settings_win32.h"
 #include "tests/support/readme_example.h"
 #include "tests/windows/temp_folder.h"
 #include "workflow/file_access.h"

@@ -6,17 +6,17 @@ endif()
 # The window and its clicks; the resources give it icon 100 and common controls 6.
 klt_add_test(NAME windows_window_test LABELS gui TIMEOUT 180
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp $<TARGET_OBJECTS:klt_resources>
-  LIBS klt_shell_window)
+  LIBS klt_shell)
 
 # The ado backend against real COM.
 klt_add_test(NAME windows_ado_backend_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ado_backend_test.cpp
-  LIBS klt_automation ole32 oleaut32 uuid advapi32)
+  LIBS klt_odbc_db ole32 oleaut32 uuid advapi32)
 
 # File access and settings.
 klt_add_test(NAME windows_files_settings_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/files_settings_test.cpp
-  LIBS klt_shell_window)
+  LIBS klt_settings)
 # Read through Wine's Z: drive, which maps the host's root.
 target_compile_definitions(windows_files_settings_test PRIVATE
   KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
@@ -56,7 +56,7 @@ ExternalProject_Add(klt_windows_e2e_host
 
 add_executable(windows_e2e_test ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp
                                 $<TARGET_OBJECTS:klt_resources>)
-target_link_libraries(windows_e2e_test PRIVATE klt_shell_window GTest::gtest_main project_warnings)
+target_link_libraries(windows_e2e_test PRIVATE klt_shell GTest::gtest_main project_warnings)
 target_link_options(windows_e2e_test PRIVATE -static -static-libgcc -static-libstdc++)
 add_dependencies(windows_e2e_test klt_windows_e2e_host)
 add_test(NAME windows_e2e_test

@@ -11,9 +11,9 @@
 
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
+#include "shell/database/odbc_database.h"
 #include "tests/odbc_db/fake_ado.h"
 #include "workflow/log_cleanup_workflow.h"
-#include "workflow/odbc_database.h"
 #include "workflow/workflow_texts.h"
 #include "workflow_fakes.h"
 

@@ -8,12 +8,13 @@ klt_add_test(NAME workflow_test LABELS unit
     ${CMAKE_CURRENT_LIST_DIR}/text_file_test.cpp
   LIBS klt_workflow)
 
-# The cleanup over the real pool and record set with the scripted ADO behind them.
+# The cleanup through the window's database adapter over the real pool and
+# record set, with the scripted ADO behind them.
 klt_add_test(NAME workflow_ado_test LABELS unit
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/cleanup_over_ado_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/odbc_db/fake_ado.cpp
-  LIBS klt_workflow)
+  LIBS klt_database)
 
 if(NOT WIN32)
   # Drive letters mapped to folders on the real file system.

@@ -1,0 +1,90 @@
+#include "shell/settings/settings_file.h"
+
+#include <map>
+
+#include "workflow/text_file.h"
+
+namespace settings_file {
+
+namespace {
+
+bool startsComment(char16_t c) { return c == u'#' || c == u';'; }
+
+// The line without a comment that follows a blank or tab.
+TextView withoutInlineComment(TextView line) {
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (startsComment(line[i]) && (line[i - 1] == u' ' || line[i - 1] == u'\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+const Key* findKey(const std::vector<Key>& keys, TextView name) {
+  for (const Key& key : keys) {
+    if (key.name == name) return &key;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<Text> read(TextView content, TextView path, const std::vector<Key>& keys) {
+  std::vector<Text> problems;
+  std::map<TextView, int32_t> firstLineOf;
+  const auto problem = [&problems, path](int32_t number, TextView what) {
+    problems.push_back(Text(path) + u':' + text::decimal(number) + u": " + Text(what));
+  };
+
+  if (!content.empty() && content.front() == u'\uFEFF') content.remove_prefix(1);
+  int32_t number = 0;
+  std::size_t at = 0;
+  while (at < content.size()) {
+    std::size_t end = content.find(u'\n', at);
+    if (end == TextView::npos) end = content.size();
+    const Text line = trimText(content.substr(at, end - at));
+    at = end + 1;
+    ++number;
+    if (line.empty() || startsComment(line.front()) || line.front() == u'[') continue;
+
+    const Text usable = trimText(withoutInlineComment(line));
+    const std::size_t equals = usable.find(u'=');
+    if (equals == Text::npos) {
+      problem(number, u"not a 'key = value' line");
+      continue;
+    }
+    const Text name = trimText(TextView(usable).substr(0, equals));
+    const Text value = trimText(TextView(usable).substr(equals + 1));
+    if (name.empty()) {
+      problem(number, u"no key before '='");
+      continue;
+    }
+    const Key* key = findKey(keys, name);
+    if (key == nullptr) {
+      problem(number, u"unknown setting '" + name + u"'");
+      continue;
+    }
+    if (!key->refusal.empty()) {
+      problem(number, key->refusal);
+      continue;
+    }
+    const auto first = firstLineOf.find(key->name);
+    if (first != firstLineOf.end()) {
+      problem(number, name + u" is already set on line " + text::decimal(first->second));
+      continue;
+    }
+    if (value.empty()) {
+      problem(number, name + u" has no value");
+      continue;
+    }
+    Text why;
+    if (key->take(value, why) != 1) {
+      problem(number, why);
+      continue;
+    }
+    firstLineOf.emplace(key->name, number);
+  }
+  return problems;
+}
+
+}  // namespace settings_file

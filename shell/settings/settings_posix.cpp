@@ -1,0 +1,161 @@
+#include "shell/settings/settings_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "shell/settings/settings_file.h"
+#include "workflow/text_file.h"
+
+namespace posix_settings {
+
+namespace {
+
+constexpr const char* kTool = "kestrun-log-tool";
+
+// The whole file, or false when it can't be opened or read.
+bool readFile(int fd, std::string& content) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+struct FileDescriptor {
+  int fd;
+  explicit FileDescriptor(const std::string& path)
+      : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+};
+
+// The keys of settings.ini; the password is refused (it has a file of its own).
+std::vector<settings_file::Key> settingsKeys(Settings& settings, const Text& refusedPassword) {
+  const auto folder = [&settings](char16_t drive) {
+    return [&settings, drive](const Text& value, Text& why) -> int32_t {
+      if (value.front() != u'/') {
+        why = u"drive" + Text(1, drive) + u" must be an absolute folder (starting with /)";
+        return 0;
+      }
+      settings.driveFolders[drive] = text::toUtf8(value);
+      return 1;
+    };
+  };
+  return {
+      {u"supportPhoneNumber",
+       [&settings](const Text& value, Text&) -> int32_t {
+         settings.supportPhoneNumber = value;
+         return 1;
+       }},
+      {u"driveT", folder(u'T')},
+      {u"driveU", folder(u'U')},
+      {u"databasePassword", nullptr, refusedPassword},
+  };
+}
+
+void readSettingsFile(const std::string& path, Settings& settings, std::ostream& report) {
+  FileDescriptor file(path);
+  std::string content;
+  if (file.fd < 0 || !readFile(file.fd, content)) {
+    report << kTool << ": no settings file " << path
+           << " (supportPhoneNumber, driveT, driveU); the caption shows no telephone number"
+              " and no cluster disk is found\n";
+    return;
+  }
+  const Text refusedPassword = u"databasePassword is not read from settings.ini; put it in " +
+                               text::fromUtf8(kPasswordFileName) + u" (mode 600) or in " +
+                               text::fromUtf8(kPasswordVariable);
+  for (const Text& problem : settings_file::read(decodeTextFile(content), text::fromUtf8(path),
+                                                 settingsKeys(settings, refusedPassword))) {
+    report << kTool << ": " << text::toUtf8(problem) << "\n";
+  }
+  if (settings.supportPhoneNumber.empty()) {
+    report << kTool << ": supportPhoneNumber is not set in " << path << "\n";
+  }
+  for (const char16_t drive : {u'T', u'U'}) {
+    if (settings.driveFolders.count(drive) == 0) {
+      report << kTool << ": drive" << static_cast<char>(drive) << " is not set in " << path
+             << "; nothing is found on " << static_cast<char>(drive) << ":\n";
+    }
+  }
+}
+
+// Like ssh and libpq: a password file that others may read is not used.
+void readPasswordFile(const std::string& path, Settings& settings, std::ostream& report) {
+  FileDescriptor file(path);
+  if (file.fd < 0) {
+    report << kTool << ": no database password: set " << kPasswordVariable << " or write it to "
+           << path << " (chmod 600)\n";
+    return;
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    report << kTool << ": " << path << " is not a regular file; the password is not used\n";
+    return;
+  }
+  if (info.st_uid != ::geteuid()) {
+    report << kTool << ": " << path << " is not owned by you; the password is not used\n";
+    return;
+  }
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    report << kTool << ": permissions 0" << std::oct << (info.st_mode & 0777) << std::dec << " for "
+           << path
+           << " are too open; it must be readable by its owner only (chmod 600)."
+              " The password is not used.\n";
+    return;
+  }
+  std::string content;
+  if (!readFile(file.fd, content)) {
+    report << kTool << ": can't read " << path << "; the password is not used\n";
+    return;
+  }
+  const std::string firstLine = content.substr(0, content.find_first_of("\r\n"));
+  settings.databasePassword = text::fromUtf8(firstLine);
+  // Wipe the plain copies before their memory goes back.
+  for (volatile char& c : content) c = 0;
+}
+
+}  // namespace
+
+std::string settingsFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  // Relative XDG paths are invalid and ignored, as the XDG rules say.
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/" + kTool;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/" + kTool;
+  return {};
+}
+
+Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment,
+                  std::ostream& report) {
+  Settings settings;
+  if (folder.empty()) {
+    report << kTool << ": neither XDG_CONFIG_HOME nor HOME is set; no settings are read\n";
+  } else {
+    readSettingsFile(folder + "/" + kSettingsFileName, settings, report);
+  }
+  if (passwordFromEnvironment != nullptr) {
+    settings.databasePassword = text::fromUtf8(passwordFromEnvironment);
+  } else if (!folder.empty()) {
+    readPasswordFile(folder + "/" + kPasswordFileName, settings, report);
+  }
+  return settings;
+}
+
+}  // namespace posix_settings
+
+int32_t loadSettings(Settings& settings, Text&) {
+  settings = posix_settings::loadFrom(posix_settings::settingsFolder(),
+                                      std::getenv(posix_settings::kPasswordVariable), std::cerr);
+  return 1;
+}

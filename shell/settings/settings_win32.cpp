@@ -1,0 +1,138 @@
+// Settings of the Windows program: a settings file beside the executable and
+// the password from the Credential Manager (see settings_win32.h). A line of
+// the file the tool can't use stops the start (the failed-start box shows it);
+// what is missing is reported through OutputDebugString and the start goes on.
+#include "shell/settings/settings_win32.h"
+
+// clang-format off
+#include <windows.h>  // before wincred.h, which needs its types
+#include <wincred.h>
+// clang-format on
+
+#include <optional>
+#include <vector>
+
+#include "platform/handles_win32.h"
+#include "shell/settings/settings_file.h"
+#include "workflow/file_access.h"
+
+// The build may choose the default backend: -DKLT_DEFAULT_BACKEND=odbc.
+#ifndef KLT_DEFAULT_BACKEND
+#define KLT_DEFAULT_BACKEND ado
+#endif
+
+namespace win32_settings {
+
+namespace {
+
+constexpr automation::Backend kDefaultBackend = automation::Backend::KLT_DEFAULT_BACKEND;
+
+const wchar_t* wide(const Text& t) { return reinterpret_cast<const wchar_t*>(t.c_str()); }
+
+struct FileSettings {
+  Text supportPhoneNumber;
+  std::optional<automation::Backend> backend;
+  std::vector<Text> problems;
+};
+
+void note(Text& report, TextView line) {
+  report += u"kestrun-log-tool: ";
+  report += line;
+  report += u'\n';
+}
+
+FileSettings readSettingsFile(const Text& path, Text& report) {
+  FileSettings settings;
+  const SystemFileAccess files;
+  const Text content = files.readTextFile(path);
+  if (content.empty()) {
+    note(report, u"no settings file " + path + u"; the caption shows no telephone number");
+    return settings;
+  }
+  static const Text refusedPassword =
+      u"databasePassword is not read from a file; store it with cmdkey /generic:" +
+      Text(kCredentialTarget) + u" /user:sa /pass";
+  const std::vector<settings_file::Key> keys = {
+      {u"supportPhoneNumber",
+       [&settings](const Text& value, Text&) -> int32_t {
+         settings.supportPhoneNumber = value;
+         return 1;
+       }},
+      {u"backend",
+       [&settings](const Text& value, Text& why) -> int32_t {
+         if (value != u"ado" && value != u"odbc") {
+           why = u"backend must be ado or odbc, not '" + value + u"'";
+           return 0;
+         }
+         settings.backend = value == u"ado" ? automation::Backend::ado : automation::Backend::odbc;
+         return 1;
+       }},
+      {u"databasePassword", nullptr, refusedPassword},
+  };
+  settings.problems = settings_file::read(content, path, keys);
+  if (settings.supportPhoneNumber.empty())
+    note(report, u"supportPhoneNumber is not set in " + path);
+  return settings;
+}
+
+Text readCredentialPassword(const Text& target, Text& report) {
+  PCREDENTIALW raw = nullptr;
+  if (!CredReadW(wide(target), CRED_TYPE_GENERIC, 0, &raw)) {
+    note(report, u"no database password: no generic credential '" + target +
+                     u"' (cmdkey /generic:" + target + u" /user:sa /pass)");
+    return {};
+  }
+  const win32::Credential credential(raw);
+  // cmdkey stores the password as UTF-16 without a terminator; some tools add one.
+  const std::size_t units = credential.get()->CredentialBlobSize / sizeof(char16_t);
+  Text password(reinterpret_cast<const char16_t*>(credential.get()->CredentialBlob), units);
+  while (!password.empty() && password.back() == u'\0') password.pop_back();
+  SecureZeroMemory(credential.get()->CredentialBlob, credential.get()->CredentialBlobSize);
+  if (password.empty()) note(report, u"the credential '" + target + u"' holds an empty password");
+  return password;
+}
+
+}  // namespace
+
+Text settingsFilePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return Text(kSettingsFileName);
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+  return Text(reinterpret_cast<const char16_t*>(folder.c_str()), folder.size()) + kSettingsFileName;
+}
+
+Settings loadFrom(const Text& iniPath, const Text& credentialTarget, Text& problems, Text& report) {
+  Settings settings;
+  const FileSettings file = readSettingsFile(iniPath, report);
+  settings.supportPhoneNumber = file.supportPhoneNumber;
+  for (const Text& problem : file.problems) {
+    if (!problems.empty()) problems += u'\n';
+    problems += problem;
+  }
+  settings.databasePassword = readCredentialPassword(credentialTarget, report);
+  return settings;
+}
+
+automation::Backend backendChoice(const Text& iniPath) {
+  Text ignored;
+  return readSettingsFile(iniPath, ignored).backend.value_or(kDefaultBackend);
+}
+
+}  // namespace win32_settings
+
+int32_t loadSettings(Settings& settings, Text& refusal) {
+  Text report;
+  settings = win32_settings::loadFrom(win32_settings::settingsFilePath(),
+                                      Text(win32_settings::kCredentialTarget), refusal, report);
+  if (!report.empty()) OutputDebugStringW(reinterpret_cast<const wchar_t*>(report.c_str()));
+  return refusal.empty() ? 1 : 0;
+}

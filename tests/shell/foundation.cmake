@@ -1,5 +1,0 @@
-klt_add_test(NAME shell_foundation_test LABELS unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/events_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/byte_stream_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/object_base_test.cpp
-  LIBS klt_shell_core)
