@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Builds and runs every test: Linux debug (all labels), AddressSanitizer +
+# Runs the style checks, then builds and runs every test: the format and tidy
+# checks, Linux debug (all labels), AddressSanitizer +
 # UndefinedBehaviorSanitizer (all labels), ThreadSanitizer (the unit tests,
 # which hold the concurrency tests), and the Windows cross build under Wine.
-# Usage: scripts/test.sh [dev|asan|tsan|windows ...]   (default: all four)
+# Usage: scripts/test.sh [checks|dev|asan|tsan|windows ...]   (default: all five)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Tests bind 127.x.y.z:1433 and need the project-local ODBC driver registration;
 # nothing here touches the system-wide ODBC set-up.
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(dev asan tsan windows)
+[ ${#stages[@]} -gt 0 ] || stages=(checks dev asan tsan windows)
+
+# Both checks run, so one report shows every finding; either fails the stage.
+run_checks() {
+  local failed=0
+  echo "=== checks: format (scripts/check-format.sh)"
+  scripts/check-format.sh || failed=1
+  echo "=== checks: tidy (scripts/check-tidy.sh)"
+  scripts/check-tidy.sh || failed=1
+  return "$failed"
+}
 
 run_stage() {
   local preset=$1 labels=$2
@@ -27,6 +38,7 @@ run_stage() {
 start=$(date +%s)
 for s in "${stages[@]}"; do
   case "$s" in
+    checks) run_checks ;;
     dev) run_stage dev "" ;;
     asan) run_stage asan "" ;;
     tsan) run_stage tsan "unit" ;;
