@@ -61,10 +61,11 @@ tool=$build/shell/kestrun-log-tool
 standin=$build/tools/sqlserver-standin/sqlserver-standin
 
 # --- demo folders ----------------------------------------------------------------
+source "$root/scripts/lib/demo.sh"
 rm -rf "$demo"
-mkdir -p "$demo/config/kestrun-log-tool" "$demo/drive-T/halvo.quenby.go"
+mkdir -p "$demo/config/kestrun-log-tool"
 umask 077
-password=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')
+password=$(demo_password)
 
 pids=()
 cleanup() {
@@ -73,45 +74,14 @@ cleanup() {
     kill "${pids[$i]}" 2>/dev/null || true
     wait "${pids[$i]}" 2>/dev/null || true
   done
+  demo_stop_standin
 }
 trap cleanup EXIT
 
 # --- the stand-in's demo database ------------------------------------------------
-address=""
-for _ in 1 2 3 4 5; do
-  candidate=127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1))
-  : >"$demo/standin.out"
-  MSSQL_SA_PASSWORD=$password "$standin" --address "$candidate" --demo \
-    --event-log "$demo/standin-events.log" >"$demo/standin.out" 2>"$demo/standin.err" &
-  pid=$!
-  for _ in $(seq 50); do
-    grep -q '^listening on' "$demo/standin.out" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if grep -q '^listening on' "$demo/standin.out"; then
-    pids+=("$pid")
-    address=$candidate
-    break
-  fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-done
-if [ -z "$address" ]; then
-  echo "run: the stand-in did not start:" >&2
-  cat "$demo/standin.err" >&2
-  exit 1
-fi
-say "demo database Maroveldb on $address:1433 (event log: $demo/standin-events.log)"
-
-cat >"$demo/drive-T/halvo.quenby.go/web.config" <<EOF
-<?xml version="1.0" encoding="utf-8"?>
-<configuration>
-  <appSettings>
-    <add key="DbServerIp" value="$address" />
-  </appSettings>
-</configuration>
-EOF
+demo_start_standin "$standin" "$demo" "$password" --demo
+say "demo database Maroveldb on $DEMO_ADDRESS:1433 (event log: $DEMO_EVENT_LOG)"
+demo_write_web_config "$demo/drive-T" "$DEMO_ADDRESS"
 cat >"$demo/config/kestrun-log-tool/settings.ini" <<EOF
 # Demo settings written by scripts/run.sh
 supportPhoneNumber = 000-0000-0000
@@ -156,38 +126,14 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tavrel' | head -
 [ -n "$window" ] || { echo "run: the window did not appear" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
-# Count of batches whose text holds $1, from the stand-in's event log.
-batches() { grep '"event":"batch"' "$demo/standin-events.log" | grep -c "$1" || true; }
-wait_for_batches() {
-  local pattern=$1 count=$2
-  for _ in $(seq 300); do
-    [ "$(batches "$pattern")" -ge "$count" ] && return 0
-    sleep 0.1
-  done
-  echo "run: the tool sent no $pattern batch; see $demo/tool.log" >&2
-  exit 1
-}
 # Both buttons lie at (133, 310, 240 x 40) in the window.
 press_button() { xdotool mousemove --sync $((X + 253)) $((Y + 330)) click 1; }
 
-press_button
-wait_for_batches sysfiles 1
-sleep 1
-press_button
-wait_for_batches SHRINKFILE 1
-wait_for_batches sysfiles 2
-sleep 1
+demo_initialise_and_clean press_button 30 || { echo "run: see $demo/tool.log" >&2; exit 1; }
 mkdir -p "$(dirname "$shot")"
 import -window "$window" "$shot"
 say "screenshot after the cleanup: $shot"
 # Esc closes the window; with no window manager, focus has to be given by hand.
 xdotool windowfocus --sync "$window" key Escape
-for _ in $(seq 50); do
-  kill -0 "$tool_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$tool_pid" 2>/dev/null; then
-  echo "run: the window did not close on Esc" >&2
-  exit 1
-fi
+demo_wait_for_exit "$tool_pid" 5 || { echo "run: the window did not close on Esc" >&2; exit 1; }
 say "the window closed on Esc"

@@ -5,7 +5,10 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  # style checks (scripts/check-format.sh, scripts/check-tidy.sh) call version
+  # 14, Debian 12's, by its versioned name; clang-format is the plain command
+  clang-format-14 clang-format clang-tidy-14 clang-tools-14
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   # Linux window
   qt6-base-dev fonts-arphic-uming fonts-noto-cjk

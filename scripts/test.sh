@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Builds and runs every test: Linux debug (all labels), AddressSanitizer +
+# Runs the style checks, then builds and runs every test: the format and
+# layering checks, Linux debug (all labels), AddressSanitizer +
 # UndefinedBehaviorSanitizer (all labels), ThreadSanitizer (the unit tests,
 # which hold the concurrency tests), the Windows cross build under Wine, and
 # the release packages (scripts/package.sh, then the tests labelled "package").
-# Usage: scripts/test.sh [dev|asan|tsan|windows|package ...]   (default: all five)
+# Usage: scripts/test.sh [checks|dev|asan|tsan|windows|package|tidy ...]
+# (default: all but tidy). The clang-tidy stage is not yet in the default run:
+# the tree still has findings to clear (scripts/check-tidy.sh lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Tests bind 127.x.y.z:1433 and need the project-local ODBC driver registration;
 # nothing here touches the system-wide ODBC set-up.
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(dev asan tsan windows package)
+[ ${#stages[@]} -gt 0 ] || stages=(checks dev asan tsan windows package)
+
+# Both checks run, so one report shows every finding; either fails the stage.
+run_checks() {
+  local failed=0
+  echo "=== checks: format (scripts/check-format.sh)"
+  scripts/check-format.sh || failed=1
+  echo "=== checks: layers (scripts/check-layers.sh)"
+  scripts/check-layers.sh || failed=1
+  return "$failed"
+}
 
 run_stage() {
   local preset=$1 labels=$2
@@ -39,11 +52,13 @@ run_package_stage() {
 start=$(date +%s)
 for s in "${stages[@]}"; do
   case "$s" in
+    checks) run_checks ;;
     dev) run_stage dev "" ;;
     asan) run_stage asan "" ;;
     tsan) run_stage tsan "unit" ;;
     windows) run_stage windows "" ;;
     package) run_package_stage ;;
+    tidy) scripts/check-tidy.sh ;;
     *) echo "unknown stage: $s" >&2; exit 2 ;;
   esac
   echo "=== ${s} done after $(( $(date +%s) - start )) s"

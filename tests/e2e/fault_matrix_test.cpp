@@ -38,7 +38,7 @@ const std::string kRestoreFull = "ALTER DATABASE MarovelDB SET RECOVERY FULL;";
 struct FaultRow {
   const char* name;
   std::string scenario;
-  Setup setup;
+  Setup setup = Setup::kNone;
   // One entry per click at the buttons' place: the logins it makes and the
   // connections the stand-in holds open once it is done.
   std::vector<int> loginsPerPress;
@@ -68,67 +68,103 @@ std::string statementFault(const std::string& match, const std::string& rest) {
   return standardScenario("fault statement-error \"" + match + "\" " + rest + "\n");
 }
 
-// One fault per row, laid out as a table.
+// One fault per row. Each row reads: the fault and how the test sets it up;
+// per press, the logins and the connections held; the list; the database
+// afterwards; what the server saw of the last login and of the cleanup batch.
 // clang-format off
 const std::vector<FaultRow> kRows = {
     // The control row: no fault, a done cleanup.
-    {"NoFault", standardScenario(), Setup::kNone, {100, 0}, {100, 100},
-     concat({cleanupDoneLine()},
-            afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")),
-     "FULL", kLogShrunk, "ok", "completed", "", 0},
+    {.name = "NoFault", .scenario = standardScenario(),
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
+     .lines = concat({cleanupDoneLine()},
+                     afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")),
+     .recovery = "FULL", .logPages = kLogShrunk,
+     .lastLogin = "ok", .batchEnd = "completed", .firstError = "", .restores = 0},
 
     // Connecting fails: one login at most, nothing held, nothing sent.
-    {"WrongPassword", standardScenario(), Setup::kWrongPassword, {1}, {0},
-     connectFailureBlock(), "FULL", kLogUntouched, "wrong-password", "", "", 0},
-    {"UnknownDatabase", "database Parkingdb recovery FULL\nfile Parkingdb data size 1280\n"
-                        "file Parkingdb_log log size 131072\n", Setup::kNone, {1}, {0},
-     connectFailureBlock(), "", 0, "unknown-database", "", "", 0},
-    {"ClosedPort", standardScenario(), Setup::kNothingListens, {0}, {0},
-     connectFailureBlock(), "FULL", kLogUntouched, "", "", "", 0},
+    {.name = "WrongPassword", .scenario = standardScenario(), .setup = Setup::kWrongPassword,
+     .loginsPerPress = {1}, .openAfterPress = {0},
+     .lines = connectFailureBlock(),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "wrong-password", .batchEnd = "", .firstError = "", .restores = 0},
+    {.name = "UnknownDatabase",
+     .scenario = "database Parkingdb recovery FULL\nfile Parkingdb data size 1280\n"
+                 "file Parkingdb_log log size 131072\n",
+     .loginsPerPress = {1}, .openAfterPress = {0},
+     .lines = connectFailureBlock(),
+     .recovery = "", .logPages = 0,
+     .lastLogin = "unknown-database", .batchEnd = "", .firstError = "", .restores = 0},
+    {.name = "ClosedPort", .scenario = standardScenario(), .setup = Setup::kNothingListens,
+     .loginsPerPress = {0}, .openAfterPress = {0},
+     .lines = connectFailureBlock(),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "", .batchEnd = "", .firstError = "", .restores = 0},
     // Accepts and never answers: the login timeout ends the attempt.
-    {"SilentServer", standardScenario("fault no-answer\n"), Setup::kNone, {0}, {0},
-     connectFailureBlock(), "FULL", kLogUntouched, "", "", "", 0},
+    {.name = "SilentServer", .scenario = standardScenario("fault no-answer\n"),
+     .loginsPerPress = {0}, .openAfterPress = {0},
+     .lines = connectFailureBlock(),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "", .batchEnd = "", .firstError = "", .restores = 0},
     // The 41st login is refused: connect stops there and keeps the 40; the
     // next press closes those 40 before it tries again (and is refused).
-    {"LoginsRefusedAfter40", standardScenario("fault refuse-logins-after 40\n"), Setup::kNone,
-     {41, 1}, {40, 0}, concat(connectFailureBlock(), connectFailureBlock()),
-     "FULL", kLogUntouched, "connection-limit", "", "", 0},
+    {.name = "LoginsRefusedAfter40", .scenario = standardScenario("fault refuse-logins-after 40\n"),
+     .loginsPerPress = {41, 1}, .openAfterPress = {40, 0},
+     .lines = concat(connectFailureBlock(), connectFailureBlock()),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "connection-limit", .batchEnd = "", .firstError = "", .restores = 0},
 
     // A statement of the cleanup batch fails.
-    {"FirstStatementFailsAndStopsTheBatch", statementFault("USE [MarovelDB]", "911 16 abort"),
-     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
-     "FULL", kLogUntouched, "ok", "aborted", "911", 1},
-    {"ShrinkFailsAndTheBatchGoesOn", statementFault("SHRINKFILE", "8985 16"),
-     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
-     "FULL", kLogUntouched, "ok", "completed", "8985", 1},
+    {.name = "FirstStatementFailsAndStopsTheBatch",
+     .scenario = statementFault("USE [MarovelDB]", "911 16 abort"),
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
+     .lines = cleanupFailedThenReport(u"1GB"),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "ok", .batchEnd = "aborted", .firstError = "911", .restores = 1},
+    {.name = "ShrinkFailsAndTheBatchGoesOn", .scenario = statementFault("SHRINKFILE", "8985 16"),
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
+     .lines = cleanupFailedThenReport(u"1GB"),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "ok", .batchEnd = "completed", .firstError = "8985", .restores = 1},
     // Class 17 stops the batch between SIMPLE and FULL; the restore mends it.
-    {"ShrinkFailsAndStopsTheBatch", statementFault("SHRINKFILE", "9002 17"),
-     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
-     "FULL", kLogUntouched, "ok", "aborted", "9002", 1},
+    {.name = "ShrinkFailsAndStopsTheBatch", .scenario = statementFault("SHRINKFILE", "9002 17"),
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
+     .lines = cleanupFailedThenReport(u"1GB"),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "ok", .batchEnd = "aborted", .firstError = "9002", .restores = 1},
     // The server refuses FULL itself: both last statements fail, and so does
     // the one restore; the database stays in SIMPLE.
-    {"SwitchBackToFullFails", statementFault("RECOVERY FULL", "50000 16"),
-     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"11MB"),
-     "SIMPLE", kLogShrunk, "ok", "completed", "50000", 1},
+    {.name = "SwitchBackToFullFails", .scenario = statementFault("RECOVERY FULL", "50000 16"),
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
+     .lines = cleanupFailedThenReport(u"11MB"),
+     .recovery = "SIMPLE", .logPages = kLogShrunk,
+     .lastLogin = "ok", .batchEnd = "completed", .firstError = "50000", .restores = 1},
 
     // The server goes away at the shrink, after the switch to SIMPLE: the
     // reply breaks off and that one connection is gone; the restore goes out
     // on another.
-    {"ConnectionDroppedMidReply", standardScenario("fault disconnect \"SHRINKFILE\"\n"),
-     Setup::kNone, {100, 0}, {100, 99}, cleanupFailedThenReport(u"1GB"),
-     "FULL", kLogUntouched, "ok", "disconnect", "", 1},
+    {.name = "ConnectionDroppedMidReply",
+     .scenario = standardScenario("fault disconnect \"SHRINKFILE\"\n"),
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 99},
+     .lines = cleanupFailedThenReport(u"1GB"),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "ok", .batchEnd = "disconnect", .firstError = "", .restores = 1},
     // The shrink outlasts the command timeout: the client cancels the batch
     // (ATTENTION) after the switch to SIMPLE; the connection stays usable.
-    {"ShrinkOutlastsTheCommandTimeout",
-     standardScenario("fault statement-delay \"SHRINKFILE\" 30000\n"),
-     Setup::kShortCommandTimeout, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1GB"),
-     "FULL", kLogUntouched, "ok", "attention", "", 1},
+    {.name = "ShrinkOutlastsTheCommandTimeout",
+     .scenario = standardScenario("fault statement-delay \"SHRINKFILE\" 30000\n"),
+     .setup = Setup::kShortCommandTimeout,
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
+     .lines = cleanupFailedThenReport(u"1GB"),
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "ok", .batchEnd = "attention", .firstError = "", .restores = 1},
     // A database in an availability group refuses every ALTER DATABASE, the
     // restore too; the shrink runs in full recovery and only cuts the file to
     // its used pages.
-    {"AlterDatabaseRefused1468", standardScenario("fault availability-group\n"),
-     Setup::kNone, {100, 0}, {100, 100}, cleanupFailedThenReport(u"1015MB"),
-     "FULL", kLogShrunkInFullRecovery, "ok", "completed", "1468", 1},
+    {.name = "AlterDatabaseRefused1468", .scenario = standardScenario("fault availability-group\n"),
+     .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
+     .lines = cleanupFailedThenReport(u"1015MB"),
+     .recovery = "FULL", .logPages = kLogShrunkInFullRecovery,
+     .lastLogin = "ok", .batchEnd = "completed", .firstError = "1468", .restores = 1},
 };
 // clang-format on
 

@@ -16,24 +16,23 @@ standin=$1
 odbc_dir=$2
 exe=$3
 shift 3
-cmake_dir=$(cd "$(dirname "$0")/../../cmake" && pwd -P)
-export KLT_WINE_ANCHOR=$(dirname "$exe")
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
+cmake_dir=$root/cmake
+KLT_WINE_ANCHOR=$(dirname "$exe")
+export KLT_WINE_ANCHOR
 source "$cmake_dir/wine-env.sh"
 "$cmake_dir/wine-prefix.sh" || exit 1
+source "$root/scripts/lib/demo.sh"
 
 work=$(mktemp -d "$KLT_BUILD_ROOT/windows-e2e.XXXXXX")
-standin_pid=
 cleanup() {
-  rm -f "$WINEPREFIX/dosdevices/t:"
-  if [ -n "$standin_pid" ]; then
-    kill "$standin_pid" 2>/dev/null
-    wait "$standin_pid" 2>/dev/null
-  fi
+  demo_wine_unmap_drive_t
+  demo_stop_standin
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-password="Klt#$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+password=$(demo_password)
 cat >"$work/scenario" <<SCENARIO
 database Maroveldb recovery FULL
 file MarovelDB data size 1280 used 1000
@@ -43,45 +42,15 @@ if [ -n "${KLT_E2E_FAULT:-}" ]; then
   printf 'fault %s\n' "$KLT_E2E_FAULT" >>"$work/scenario"
 fi
 
-# A random loopback address; another is tried when this one is taken.
-for _ in 1 2 3 4 5; do
-  address="127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1))"
-  : >"$work/standin.out"
-  MSSQL_SA_PASSWORD=$password "$standin" --address "$address" --scenario "$work/scenario" \
-    --event-log "$work/events.jsonl" </dev/null >"$work/standin.out" 2>"$work/standin.err" &
-  standin_pid=$!
-  for _ in $(seq 100); do
-    grep -q '^listening on' "$work/standin.out" && break
-    kill -0 "$standin_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q '^listening on' "$work/standin.out" && break
-  kill "$standin_pid" 2>/dev/null
-  wait "$standin_pid" 2>/dev/null
-  standin_pid=
-done
-if [ -z "$standin_pid" ]; then
-  echo "e2e-run: the stand-in did not start:" >&2
-  cat "$work/standin.err" >&2
-  exit 1
-fi
+demo_start_standin "$standin" "$work" "$password" --scenario "$work/scenario" || exit 1
+demo_write_web_config "$work/t" "$DEMO_ADDRESS" || exit 1
+demo_wine_map_drive_t "$work/t"
 
-mkdir -p "$work/t/halvo.quenby.go"
-cat >"$work/t/halvo.quenby.go/web.config" <<CONFIG
-<?xml version="1.0" encoding="utf-8"?>
-<configuration>
-  <appSettings>
-    <add key="DbServerIp" value="$address" />
-  </appSettings>
-</configuration>
-CONFIG
-ln -sfn "$work/t" "$WINEPREFIX/dosdevices/t:"
-
-KLT_E2E_PASSWORD=$password KLT_E2E_EVENT_LOG=$work/events.jsonl ODBCSYSINI=$odbc_dir \
+KLT_E2E_PASSWORD=$password KLT_E2E_EVENT_LOG=$DEMO_EVENT_LOG ODBCSYSINI=$odbc_dir \
   "$cmake_dir/wine-run.sh" "$exe" "$@"
 rc=$?
 if [ "$rc" -ne 0 ]; then
-  echo "e2e-run: stand-in on $address, its stderr:" >&2
+  echo "e2e-run: stand-in on $DEMO_ADDRESS, its stderr:" >&2
   cat "$work/standin.err" >&2
 fi
 exit "$rc"
