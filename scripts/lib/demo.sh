@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# The demo set-up shared by scripts/run.sh, scripts/screenshot-windows.sh and
-# tests/windows/e2e-run.sh; sourced, never run. It works under `set -e` and
-# without it: every function answers 0 or 1 and says why on stderr.
+# The demo set-up shared by scripts/run.sh, scripts/screenshot-windows.sh,
+# tests/windows/e2e-run.sh and tests/db_check/db-check-wine.sh; sourced,
+# never run. It works under `set -e` and without it: every function answers 0
+# or 1 and says why on stderr.
 #
 #   password=$(demo_password)
 #   demo_start_standin STANDIN DIR PASSWORD --demo      (or --scenario FILE)

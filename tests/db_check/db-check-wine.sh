@@ -22,41 +22,20 @@ source "$cmake_dir/wine-env.sh"
 "$cmake_dir/wine-prefix.sh" || exit 1
 
 work=$(mktemp -d "$KLT_BUILD_ROOT/db-check-wine.XXXXXX")
-standin_pid=
 stored=
+# shellcheck source=../../scripts/lib/demo.sh
+source "$cmake_dir/../scripts/lib/demo.sh"
 cleanup() {
   [ -n "$stored" ] && "$cmake_dir/wine-run.sh" "$credential" --delete kestrun-log-tool
-  if [ -n "$standin_pid" ]; then
-    kill "$standin_pid" 2>/dev/null
-    wait "$standin_pid" 2>/dev/null
-  fi
+  demo_stop_standin
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-password="Klt#$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+password=$(demo_password)
 : >"$work/scenario"
-for _ in 1 2 3 4 5; do
-  address="127.$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1)).$((RANDOM % 254 + 1))"
-  : >"$work/standin.out"
-  MSSQL_SA_PASSWORD=$password "$standin" --address "$address" --scenario "$work/scenario" \
-    --event-log "$work/events.jsonl" </dev/null >"$work/standin.out" 2>"$work/standin.err" &
-  standin_pid=$!
-  for _ in $(seq 100); do
-    grep -q '^listening on' "$work/standin.out" && break
-    kill -0 "$standin_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q '^listening on' "$work/standin.out" && break
-  kill "$standin_pid" 2>/dev/null
-  wait "$standin_pid" 2>/dev/null
-  standin_pid=
-done
-if [ -z "$standin_pid" ]; then
-  echo "db-check-wine: the stand-in did not start:" >&2
-  cat "$work/standin.err" >&2
-  exit 1
-fi
+demo_start_standin "$standin" "$work" "$password" --scenario "$work/scenario" || exit 1
+address=$DEMO_ADDRESS
 
 mkdir "$work/tool"
 cp "$exe" "$work/tool/"
@@ -83,8 +62,8 @@ if [ "$passes" -ne 12 ] || [ "$others" -ne 0 ]; then
   echo "db-check-wine: $passes PASS lines and $others FAIL/SKIP lines; 12 and 0 expected" >&2
   failed=1
 fi
-last_state=$(grep '"event":"state"' "$work/events.jsonl" | tail -1)
-if ! grep '"event":"state"' "$work/events.jsonl" | sed 's/.*"databases"://' |
+last_state=$(grep '"event":"state"' "$DEMO_EVENT_LOG" | tail -1)
+if ! grep '"event":"state"' "$DEMO_EVENT_LOG" | sed 's/.*"databases"://' |
   grep -q kestrun_check_; then
   echo "db-check-wine: no scratch database was ever created" >&2
   failed=1
