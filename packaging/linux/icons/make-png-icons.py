@@ -17,9 +17,9 @@ SAMPLES = 4
 
 def load_drawing():
     path = HERE.parents[2] / 'shell' / 'resources' / 'make-icon.py'
-    spec = importlib.util.spec_from_file_location('make_icon', path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location('make_icon', path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.pixel
 
 
