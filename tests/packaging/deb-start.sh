@@ -29,14 +29,7 @@ cleanups+=("stop_process $tool")
 caption="Tavrel-小工具，联系电话：$phone"
 if window=$(wait_for_window "^$caption\$" 30); then
   echo "window $window: $caption"
-  xdotool windowfocus --sync "$window" key Escape
-  if wait_for_end "$tool" 20; then
-    wait "$tool"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "the tool ended with exit code $rc after Esc"
-  else
-    fail "the window did not close on Esc"
-  fi
+  close_with_escape "$window" "$tool" 20
 else
   fail "no window '$caption' within 30 s; the tool said: $(cat "$scratch/tool.out")"
 fi

@@ -84,3 +84,17 @@ wait_for_end() {
   done
   return 1
 }
+
+# Presses Esc in window $1 and expects process $2 to end within $3 seconds
+# with exit code 0, as the tool's window does.
+close_with_escape() {
+  local window=$1 pid=$2 seconds=$3 rc
+  xdotool windowfocus --sync "$window" key Escape
+  if ! wait_for_end "$pid" "$seconds"; then
+    fail "the window did not close on Esc"
+    return
+  fi
+  wait "$pid"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc after Esc"
+}

@@ -30,14 +30,7 @@ cleanups+=("stop_process $pid")
 caption="Tavrel-小工具，联系电话：$phone"
 if window=$(wait_for_window "^$caption\$" 60); then
   echo "window $window: $caption"
-  xdotool windowfocus --sync "$window" key Escape
-  if wait_for_end "$pid" 30; then
-    wait "$pid"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc after Esc"
-  else
-    fail "the window did not close on Esc"
-  fi
+  close_with_escape "$window" "$pid" 30
 elif box=$(xdotool search --name '^运行时异常$' 2>/dev/null | head -n1) && [ -n "$box" ]; then
   fail "the program refused its start (运行时异常 box, window $box)"
 else
