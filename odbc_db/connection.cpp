@@ -9,14 +9,14 @@ const ClassInfo rg_ShuJuKu_ODBCShuJuKu::kClassInfo{"rg_ShuJuKu_ODBCShuJuKu",
                                                    &ObjectBase::kClassInfo};
 
 rg_ShuJuKu_ODBCShuJuKu::rg_ShuJuKu_ODBCShuJuKu() {
-  keepAliveTimer.timerFired.bind(&rg_ShuJuKu_ODBCShuJuKu::keepAliveThunk, selfLink.get(), 0);
+  keepAliveTimer_.timerFired.bind(&rg_ShuJuKu_ODBCShuJuKu::keepAliveThunk, selfLink_.get(), 0);
 }
 
 rg_ShuJuKu_ODBCShuJuKu::~rg_ShuJuKu_ODBCShuJuKu() {
   markBeingDestroyed();
   // A keep-alive run in progress is waited for; later ticks call nothing.
-  selfLink.close();
-  poolEmpty.dropLink();
+  selfLink_.close();
+  poolEmpty_.dropLink();
   // The members go in reverse order of declaration: the timer, then the pool
   // (each pooled reference released once, no "Close"), then the texts.
 }
@@ -43,7 +43,7 @@ Text rg_ShuJuKu_ODBCShuJuKu::buildConnectionString(const Text& server, const Tex
 
 int32_t rg_ShuJuKu_ODBCShuJuKu::connect(const Text& server, const Text& database, const Text& user,
                                         const Text& loginPassword) {
-  growEnabled = 1;
+  growEnabled_ = 1;
   closeAll();
   const Text connection = buildConnectionString(server, database, user, loginPassword);
   for (int32_t i = 0; i < kConnectCount; ++i) {
@@ -51,66 +51,67 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::connect(const Text& server, const Text& database
     if (automation::createObject(u"ADODB.Connection", ado) == 0) return 0;
     if (openPooled(connection, Text(), Text(), 1, 0, ado) == 0) return 0;
   }
-  return pool.count() >= 1 ? 1 : 0;
+  return pool_.count() >= 1 ? 1 : 0;
 }
 
 int32_t rg_ShuJuKu_ODBCShuJuKu::closeAll() {
-  const int32_t n = pool.count();
+  const int32_t n = pool_.count();
   for (int32_t i = 0; i < n; ++i) {
-    ComRef head = pool.pop();
+    ComRef head = pool_.pop();
     automation::callMethod(head, u"Close", {});
   }
-  keepAliveTimer.stop();
-  openedCount = 0;
+  keepAliveTimer_.stop();
+  openedCount_ = 0;
   return 1;
 }
 
-int32_t rg_ShuJuKu_ODBCShuJuKu::openPooled(const Text& connectionString_, const Text& userName_,
-                                           const Text& password_, int32_t useClientCursor_,
-                                           int32_t asyncOpen_, const ComRef& adoConnection) {
-  const int32_t options = asyncOpen_ != 0 ? ado::kAsyncConnect : ado::kUnspecified;
+int32_t rg_ShuJuKu_ODBCShuJuKu::openPooled(const Text& connectionString, const Text& userName,
+                                           const Text& password, int32_t useClientCursor,
+                                           int32_t asyncOpen, const ComRef& adoConnection) {
+  const int32_t options = asyncOpen != 0 ? ado::kAsyncConnect : ado::kUnspecified;
   const int32_t opened =
       automation::callMethod(adoConnection, u"Open",
-                             {FieldValue::text(connectionString_), FieldValue::text(userName_),
-                              FieldValue::text(password_), FieldValue::int32(options)});
+                             {FieldValue::text(connectionString), FieldValue::text(userName),
+                              FieldValue::text(password), FieldValue::int32(options)});
   // A connection that did not open would only fail its borrowers: keep it out.
-  if (opened != 0) pool.push(adoConnection);
-  if (useClientCursor_ != 0) applyClientCursor();
-  connectionString = connectionString_;
-  password = password_;
-  openOptions = options;
-  userName = userName_;
-  useClientCursor = useClientCursor_;
-  asyncOpen = asyncOpen_;
-  openedCount += 1;
+  if (opened != 0) pool_.push(adoConnection);
+  if (useClientCursor != 0) applyClientCursor();
+  connectionString_ = connectionString;
+  password_ = password;
+  openOptions_ = options;
+  userName_ = userName;
+  useClientCursor_ = useClientCursor;
+  asyncOpen_ = asyncOpen;
+  openedCount_ += 1;
   return opened;
 }
 
 void rg_ShuJuKu_ODBCShuJuKu::applyClientCursor() {
-  const int32_t n = pool.count();
+  const int32_t n = pool_.count();
   for (int32_t i = 0; i < n; ++i) {
-    ComRef head = pool.pop();
+    ComRef head = pool_.pop();
     automation::setProperty(head, u"CursorLocation", FieldValue::int32(ado::kUseClient));
-    pool.push(head);
+    pool_.push(head);
   }
 }
 
 ComRef& rg_ShuJuKu_ODBCShuJuKu::takeConnection(ComRef& connection,
                                                rg_ShuJuKu_ShiFouChengGong& result) {
   // One pop instead of count-then-pop: the same answer, and no gap between the two.
-  connection = pool.pop();
+  connection = pool_.pop();
   if (!connection.empty()) {
     result.success = 1;
     return connection;
   }
-  poolEmpty.raise(this);
-  if (growEnabled == 1 && openedCount < kMaxOpened) {
+  poolEmpty_.raise(this);
+  if (growEnabled_ == 1 && openedCount_ < kMaxOpened) {
     ComRef fresh;
     if (automation::createObject(u"ADODB.Connection", fresh) != 0 &&
-        openPooled(connectionString, userName, password, useClientCursor, asyncOpen, fresh) != 0) {
+        openPooled(connectionString_, userName_, password_, useClientCursor_, asyncOpen_, fresh) !=
+            0) {
       // openPooled stood it in the (empty) pool; take it out again so that it
       // stands there once, after the borrower gives it back.
-      connection = pool.pop();
+      connection = pool_.pop();
       if (connection.empty()) connection = fresh;
       result.success = 1;
       return connection;
@@ -121,7 +122,7 @@ ComRef& rg_ShuJuKu_ODBCShuJuKu::takeConnection(ComRef& connection,
   return connection;
 }
 
-void rg_ShuJuKu_ODBCShuJuKu::returnConnection(const ComRef& connection) { pool.push(connection); }
+void rg_ShuJuKu_ODBCShuJuKu::returnConnection(const ComRef& connection) { pool_.push(connection); }
 
 int32_t rg_ShuJuKu_ODBCShuJuKu::keepAliveThunk(ObjectBase* target, ObjectBase* sender,
                                                int32_t parameter) {
@@ -140,15 +141,15 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::assignFrom(const ObjectBase& other) {
   if (o == nullptr) return 0;
   if (o == this) return 1;
   copyBaseState(*o);
-  connectionString = o->connectionString;
-  userName = o->userName;
-  password = o->password;
-  useClientCursor = o->useClientCursor;
-  asyncOpen = o->asyncOpen;
-  openOptions = o->openOptions;
-  pool.assignFrom(o->pool);  // base state only, never the pooled references
-  openedCount = o->openedCount;
-  growEnabled = o->growEnabled;
-  keepAliveTimer.assignFrom(o->keepAliveTimer);
+  connectionString_ = o->connectionString_;
+  userName_ = o->userName_;
+  password_ = o->password_;
+  useClientCursor_ = o->useClientCursor_;
+  asyncOpen_ = o->asyncOpen_;
+  openOptions_ = o->openOptions_;
+  pool_.assignFrom(o->pool_);  // base state only, never the pooled references
+  openedCount_ = o->openedCount_;
+  growEnabled_ = o->growEnabled_;
+  keepAliveTimer_.assignFrom(o->keepAliveTimer_);
   return 1;
 }

@@ -37,12 +37,12 @@ class rg_ShuJuKu_ODBCShuJuKu : public Object<rg_ShuJuKu_ODBCShuJuKu> {
                                     const Text& password);
 
   // Observers (tests, benchmarks).
-  int32_t pooledCount() { return pool.count(); }
-  int32_t openedConnections() const { return openedCount; }
-  bool growthEnabled() const { return growEnabled != 0; }
-  const Text& lastConnectionString() const { return connectionString; }
-  EventBinding& poolEmptyEvent() { return poolEmpty; }
-  rg_XianCheng_XianChengShiZhong& keepAliveTimerForTest() { return keepAliveTimer; }
+  int32_t pooledCount() { return pool_.count(); }
+  int32_t openedConnections() const { return openedCount_; }
+  bool growthEnabled() const { return growEnabled_ != 0; }
+  const Text& lastConnectionString() const { return connectionString_; }
+  EventBinding& poolEmptyEvent() { return poolEmpty_; }
+  rg_XianCheng_XianChengShiZhong& keepAliveTimerForTest() { return keepAliveTimer_; }
 
   bool equals(const ObjectBase& other) const override { return this == &other; }
   int32_t assignFrom(const ObjectBase& other) override;
@@ -52,16 +52,16 @@ class rg_ShuJuKu_ODBCShuJuKu : public Object<rg_ShuJuKu_ODBCShuJuKu> {
   int32_t keepAlive(ObjectBase* sender, int32_t parameter);
 
   // Members in declaration order.
-  Text connectionString;
-  Text userName;
-  Text password;
-  int32_t useClientCursor = 0;
-  int32_t asyncOpen = 0;
-  int32_t openOptions = 0;
-  rg_class_ChaoJiDuiLie pool;
-  int32_t openedCount = 0;
-  int32_t growEnabled = 0;
-  rg_XianCheng_XianChengShiZhong keepAliveTimer;
-  EventBinding poolEmpty;
-  SelfLink selfLink{this};
+  Text connectionString_;
+  Text userName_;
+  Text password_;
+  int32_t useClientCursor_ = 0;
+  int32_t asyncOpen_ = 0;
+  int32_t openOptions_ = 0;
+  rg_class_ChaoJiDuiLie pool_;
+  int32_t openedCount_ = 0;
+  int32_t growEnabled_ = 0;
+  rg_XianCheng_XianChengShiZhong keepAliveTimer_;
+  EventBinding poolEmpty_;
+  SelfLink selfLink_{this};
 };

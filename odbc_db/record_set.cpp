@@ -31,15 +31,15 @@ rg_ShuJuKu_ODBCJiLuJi::rg_ShuJuKu_ODBCJiLuJi() { takeFreshRecordset(); }
 
 rg_ShuJuKu_ODBCJiLuJi::~rg_ShuJuKu_ODBCJiLuJi() {
   markBeingDestroyed();
-  selfLink.close();
+  selfLink_.close();
   // Then `recordset` and `connection` are released, never closed: a query
   // still open is simply let go.
 }
 
 void rg_ShuJuKu_ODBCJiLuJi::takeFreshRecordset() {
-  recordset.clear();
+  recordset_.clear();
   // A failed creation leaves `recordset` empty: every later call then answers 0.
-  automation::createObject(u"ADODB.recordset", recordset);
+  automation::createObject(u"ADODB.recordset", recordset_);
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
@@ -47,22 +47,22 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
   if (db == nullptr || db->isNullObject()) return 0;
   rg_ShuJuKu_ShiFouChengGong result;
   // Replaces the connection held before, also by the empty reference.
-  db->takeConnection(connection, result);
+  db->takeConnection(connection_, result);
   if (result.success == 0) {
     mode_ = kModeNone;
     return 0;
   }
   // Straight back to the pool's tail; our own reference serves the statement.
-  db->returnConnection(connection);
+  db->returnConnection(connection_);
   return 1;
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::openStatement(const Text& statement) {
   const FieldValue source = FieldValue::text(statement);
-  const FieldValue activeConnection = FieldValue::unknown(connection);
-  automation::setProperty(recordset, u"CursorLocation", FieldValue::int32(ado::kUseClient));
+  const FieldValue activeConnection = FieldValue::unknown(connection_);
+  automation::setProperty(recordset_, u"CursorLocation", FieldValue::int32(ado::kUseClient));
   return automation::callMethod(
-      recordset, u"Open",
+      recordset_, u"Open",
       {source, activeConnection, FieldValue::int32(ado::kUnspecified),
        FieldValue::int32(ado::kUnspecified), FieldValue::int32(ado::kUnspecified)});
 }
@@ -74,7 +74,7 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::openStatement(const Text& statement) {
 int32_t rg_ShuJuKu_ODBCJiLuJi::stepThroughResults() {
   int32_t allSucceeded = 1;
   int32_t failuresInARow = 0;
-  ComRef current = recordset;
+  ComRef current = recordset_;
   for (int32_t step = 0; step < kMaxResults; ++step) {
     ComRef next;
     if (automation::callMethod(current, u"NextRecordset", {}, next) == 0) {
@@ -94,7 +94,7 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::query(const Text& statement, rg_ShuJuKu_ODBCShuJu
   if (borrow(db) == 0) return 0;
   const int32_t opened = openStatement(statement);
   // Before the first row: the caller positions with moveFirst or moveNext.
-  if (opened != 0) automation::callMethod(recordset, u"MovePrevious", {});
+  if (opened != 0) automation::callMethod(recordset_, u"MovePrevious", {});
   return opened;
 }
 
@@ -118,20 +118,20 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::close() {
   const int32_t noted = mode_;
   mode_ = kModeNone;
   if (noted == kModeExecute) return 1;
-  return automation::callMethod(recordset, u"Close", {});
+  return automation::callMethod(recordset_, u"Close", {});
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::moveFirst() {
-  return automation::callMethod(recordset, u"MoveFirst", {});
+  return automation::callMethod(recordset_, u"MoveFirst", {});
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::moveNext() {
-  return automation::callMethod(recordset, u"MoveNext", {});
+  return automation::callMethod(recordset_, u"MoveNext", {});
 }
 
 rg_ODBCShuJuKuZiDuanJiGeLei rg_ShuJuKu_ODBCJiLuJi::fields() {
   ComRef collection;
-  automation::getProperty(recordset, u"Fields", {}, collection);
+  automation::getProperty(recordset_, u"Fields", {}, collection);
   return rg_ODBCShuJuKuZiDuanJiGeLei(collection);
 }
 
@@ -153,8 +153,8 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::assignFrom(const ObjectBase& other) {
   if (o == nullptr) return 0;
   if (o == this) return 1;
   copyBaseState(*o);
-  connection = o->connection;
-  recordset = o->recordset;
+  connection_ = o->connection_;
+  recordset_ = o->recordset_;
   heldConnection_ = o->heldConnection_;
   mode_ = o->mode_;
   return 1;

@@ -33,7 +33,7 @@ class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
   int64_t fieldInteger(const Text& name);
 
   int32_t mode() const { return mode_; }
-  const ComRef& heldConnection() const { return connection; }
+  const ComRef& heldConnection() const { return connection_; }
 
   bool equals(const ObjectBase& other) const override { return this == &other; }
   int32_t assignFrom(const ObjectBase& other) override;
@@ -46,9 +46,9 @@ class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
   int32_t openStatement(const Text& statement);
   int32_t stepThroughResults();
 
-  ComRef connection;
-  ComRef recordset;
+  ComRef connection_;
+  ComRef recordset_;
   int32_t heldConnection_ = 0;
   int32_t mode_ = 0;
-  SelfLink selfLink{this};
+  SelfLink selfLink_{this};
 };

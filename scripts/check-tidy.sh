@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs Debian's clang-tidy 14 (scripts/setup.sh installs it) with the checks
-# of .clang-tidy over every translation unit of the dev build's compile
-# commands, and fails on any finding. Headers are checked through the units
-# that include them (the project's own, as .clang-tidy's HeaderFilterRegex
-# says), each finding once.
+# of .clang-tidy over every translation unit of the source tree, and fails on
+# any finding. Three builds' compile commands hold them all: the dev build's
+# (everything that builds on Linux), then what only the windows build compiles
+# (read with the mingw-w64 target and its libstdc++), then what only the fuzz
+# build compiles. Nothing is built, only configured. Headers are checked
+# through the units that include them (the project's own, as .clang-tidy's
+# HeaderFilterRegex says), each finding once.
 #
 #   scripts/check-tidy.sh [--fix] [--checks GLOBS] [REGEX...]
 #     --fix           apply the fixes clang-tidy offers (once per place, also
@@ -16,9 +19,6 @@
 #                     check at a time
 #     REGEX           only units whose path matches (default: all of them)
 # Environment: KLT_JOBS (2) parallel clang-tidy runs.
-#
-# The Windows-only sources (*_win32.cpp) are not in the dev build and so are
-# not checked here; neither are the fuzz targets (the fuzz preset's).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
@@ -27,7 +27,6 @@ tidy=clang-tidy-14
 runner=run-clang-tidy-14
 apply=clang-apply-replacements-14
 jobs=${KLT_JOBS:-2}
-build=$root/build/dev
 
 fix=()
 checks=()
@@ -42,8 +41,10 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-# Every unit in the source tree (run-clang-tidy reads these as Python regexes).
+# Python regexes (run-clang-tidy's): the units asked for, by default every
+# unit in the source tree.
 [ ${#units[@]} -gt 0 ] || units=("^$root/(?!build/)")
+asked=$(IFS='|'; echo "${units[*]}")
 
 for tool in "$tidy" "$runner" "$apply"; do
   command -v "$tool" >/dev/null || { echo "check-tidy: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
@@ -54,18 +55,52 @@ case "$version" in
   *) echo "check-tidy: $tidy is not version 14: $version" >&2; exit 1 ;;
 esac
 
-# The compile commands as the CMake files say now (configuring is quick when
-# build/dev exists; nothing is built: no source depends on generated headers).
-cmake --preset dev >/dev/null
+# clang reads the mingw-w64 build as GCC does: its target, and its C++ library
+# in place of the host's.
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
+windows_args=(--target=x86_64-w64-mingw32 -nostdinc++
+              "-isystem$gcc_dir/include/c++" "-isystem$gcc_dir/include/c++/x86_64-w64-mingw32"
+              "-isystem$gcc_dir/include/c++/backward")
 
-log=$build/clang-tidy.log
-set +e
-"$runner" -clang-tidy-binary "$(command -v "$tidy")" \
-  -clang-apply-replacements-binary "$(command -v "$apply")" \
-  -p "$build" -j "$jobs" -quiet "${checks[@]}" "${fix[@]}" "${units[@]}" 2>&1 |
-  sed 's/\x1b\[[0-9;]*m//g' >"$log"
-status=${PIPESTATUS[0]}
-set -e
+log=$root/build/clang-tidy.log
+: >"$log"
+status=0
+seen=()
+# tidy_pass PRESET [EXTRA-ARG...]: the asked C++ units of the source tree in
+# one build's compile commands that no earlier pass has read. The CMake files
+# are read as they are now (configuring is quick once the build folder
+# exists; no source depends on a generated header).
+tidy_pass() {
+  local preset=$1 extra=() arg only
+  shift
+  for arg in "$@"; do extra+=("-extra-arg=$arg"); done
+  cmake --preset "$preset" >/dev/null
+  only=$(python3 - "$root" "$root/build/$preset" "${seen[@]}" <<'PY'
+import json, re, sys
+root, build, earlier = sys.argv[1], sys.argv[2], sys.argv[3:]
+def units(folder):
+    with open(f"{folder}/compile_commands.json") as f:
+        return {e["file"] for e in json.load(f)}
+done = set().union(*(units(b) for b in earlier))
+new = sorted(u for u in units(build) - done
+             if u.startswith(root + "/") and u.endswith(".cpp"))
+print("|".join(re.escape(u) + "$" for u in new) or "(?!)")
+PY
+)
+  seen+=("$root/build/$preset")
+  echo "=== $preset" >>"$log"
+  set +e
+  "$runner" -clang-tidy-binary "$(command -v "$tidy")" \
+    -clang-apply-replacements-binary "$(command -v "$apply")" \
+    -p "$root/build/$preset" -j "$jobs" -quiet "${checks[@]}" "${fix[@]}" "${extra[@]}" \
+    "^(?=.*(?:$asked))(?:$only)" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >>"$log"
+  local rc=${PIPESTATUS[0]}
+  set -e
+  [ "$rc" -eq 0 ] || status=$rc
+}
+tidy_pass dev
+tidy_pass windows "${windows_args[@]}"
+tidy_pass fuzz
 
 # One line a finding, each place once however many units include it.
 findings=$(grep -E "^$root/[^:]+:[0-9]+:[0-9]+: (warning|error): .*\[[A-Za-z0-9.,-]+\]\$" "$log" |

@@ -147,10 +147,10 @@ class Button final : public Control {
     return createNative(parent, args, Kind::button);
   }
   // Raised with the button as sender when the operator clicks it.
-  EventBinding& clickEvent() { return clicked; }
+  EventBinding& clickEvent() { return clicked_; }
 
  private:
-  EventBinding clicked;
+  EventBinding clicked_;
 };
 
 class CheckBox final : public Control {

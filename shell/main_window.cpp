@@ -16,7 +16,7 @@ rg_my_main_window::rg_my_main_window(const Settings& settings)
 rg_my_main_window::~rg_my_main_window() {
   // No click reaches the window once its destruction has begun; the members
   // then go in reverse order, the controls before the native form.
-  selfLink.close();
+  selfLink_.close();
 }
 
 int32_t rg_my_main_window::createControls() {
@@ -28,75 +28,76 @@ int32_t rg_my_main_window::createControls() {
   const Colour buttonFace = Colour::of(SystemColour::buttonFace);
   int32_t ok = 1;
 
-  ok &= outputList.create(*this, {.id = kOutputListId,
-                                  .rect = {21, 54, 456, 248},
-                                  .text = {},
-                                  .font = listFont,
-                                  .flags = visible | tabStop | verticalScroll | borderless |
-                                           notifyParent | expandTabs | noIntegralHeight,
-                                  .textColour = Colour::rgb(0, 0, 255),
-                                  .backColour = buttonFace,
-                                  .extraLineHeight = 1});
-  ok &= titleLabel.create(*this, {.id = kTitleLabelId,
-                                  .rect = {21, 6, 456, 40},
-                                  .text = Text(kTitle),
-                                  .font = titleFont,
-                                  .flags = visible | centred | noPrefix,
-                                  .textColour = Colour::of(SystemColour::windowText),
-                                  .backColour = buttonFace,
-                                  .extraLineHeight = 0});
+  ok &= outputList_.create(*this, {.id = kOutputListId,
+                                   .rect = {21, 54, 456, 248},
+                                   .text = {},
+                                   .font = listFont,
+                                   .flags = visible | tabStop | verticalScroll | borderless |
+                                            notifyParent | expandTabs | noIntegralHeight,
+                                   .textColour = Colour::rgb(0, 0, 255),
+                                   .backColour = buttonFace,
+                                   .extraLineHeight = 1});
+  ok &= titleLabel_.create(*this, {.id = kTitleLabelId,
+                                   .rect = {21, 6, 456, 40},
+                                   .text = Text(kTitle),
+                                   .font = titleFont,
+                                   .flags = visible | centred | noPrefix,
+                                   .textColour = Colour::of(SystemColour::windowText),
+                                   .backColour = buttonFace,
+                                   .extraLineHeight = 0});
 
-  initButton.clickEvent().bind(&clickThunk, selfLink.get(), 0);
-  ok &= initButton.create(*this, {.id = kInitButtonId,
-                                  .rect = {133, 310, 240, 40},
-                                  .text = Text(kInitButtonText),
-                                  .font = {},
-                                  .flags = visible | tabStop | wrapText,
-                                  .textColour = {},
-                                  .backColour = {},
-                                  .extraLineHeight = 0});
-  // Same place as initButton; shown only by a successful initialisation.
-  cleanButton.clickEvent().bind(&clickThunk, selfLink.get(), 0);
-  ok &= cleanButton.create(*this, {.id = kCleanButtonId,
+  initButton_.clickEvent().bind(&clickThunk, selfLink_.get(), 0);
+  ok &= initButton_.create(*this, {.id = kInitButtonId,
                                    .rect = {133, 310, 240, 40},
-                                   .text = Text(kCleanButtonText),
+                                   .text = Text(kInitButtonText),
                                    .font = {},
-                                   .flags = tabStop | wrapText,
+                                   .flags = visible | tabStop | wrapText,
                                    .textColour = {},
                                    .backColour = {},
                                    .extraLineHeight = 0});
-  ok &= plainProjectCheck.create(*this, {.id = kPlainProjectCheckId,
-                                         .rect = {21, 310, 80, 40},
-                                         .text = Text(kPlainProjectText),
-                                         .font = {},
-                                         .flags = visible | tabStop | wrapText,
-                                         .textColour = {},
-                                         .backColour = {},
-                                         .extraLineHeight = 0});
+  // Same place as initButton; shown only by a successful initialisation.
+  cleanButton_.clickEvent().bind(&clickThunk, selfLink_.get(), 0);
+  ok &= cleanButton_.create(*this, {.id = kCleanButtonId,
+                                    .rect = {133, 310, 240, 40},
+                                    .text = Text(kCleanButtonText),
+                                    .font = {},
+                                    .flags = tabStop | wrapText,
+                                    .textColour = {},
+                                    .backColour = {},
+                                    .extraLineHeight = 0});
+  ok &= plainProjectCheck_.create(*this, {.id = kPlainProjectCheckId,
+                                          .rect = {21, 310, 80, 40},
+                                          .text = Text(kPlainProjectText),
+                                          .font = {},
+                                          .flags = visible | tabStop | wrapText,
+                                          .textColour = {},
+                                          .backColour = {},
+                                          .extraLineHeight = 0});
   return ok;
 }
 
-int32_t rg_my_main_window::appendLine(const Text& line) { return outputList.appendLine(line); }
-void rg_my_main_window::clearList() { outputList.clear(); }
-void rg_my_main_window::hideInitButton() { initButton.hide(); }
-void rg_my_main_window::showCleanButton() { cleanButton.show(); }
-bool rg_my_main_window::plainProjectChecked() { return plainProjectCheck.isChecked(); }
+int32_t rg_my_main_window::appendLine(const Text& line) { return outputList_.appendLine(line); }
+void rg_my_main_window::clearList() { outputList_.clear(); }
+void rg_my_main_window::hideInitButton() { initButton_.hide(); }
+void rg_my_main_window::showCleanButton() { cleanButton_.show(); }
+bool rg_my_main_window::plainProjectChecked() { return plainProjectCheck_.isChecked(); }
 
 void rg_my_main_window::initialiseSystem() {
-  OdbcDatabase database(dbConnection, dbRecordSet);
-  LogCleanupWorkflow(*this, database, files_, serverAddress, settings_.databasePassword)
+  OdbcDatabase database(dbConnection_, dbRecordSet_);
+  LogCleanupWorkflow(*this, database, files_, serverAddress_, settings_.databasePassword)
       .initialiseSystem();
 }
 
 void rg_my_main_window::cleanLog() {
-  OdbcDatabase database(dbConnection, dbRecordSet);
-  LogCleanupWorkflow(*this, database, files_, serverAddress, settings_.databasePassword).cleanLog();
+  OdbcDatabase database(dbConnection_, dbRecordSet_);
+  LogCleanupWorkflow(*this, database, files_, serverAddress_, settings_.databasePassword)
+      .cleanLog();
 }
 
 int32_t rg_my_main_window::onButtonClicked(ObjectBase* sender) {
   // Both comparisons are made; one sender matches at most one.
-  if (sender == &cleanButton) cleanLog();
-  if (sender == &initButton) initialiseSystem();
+  if (sender == &cleanButton_) cleanLog();
+  if (sender == &initButton_) initialiseSystem();
   return 0;
 }
 
@@ -113,23 +114,23 @@ std::unique_ptr<ObjectBase> rg_my_main_window::clone() const { return create(); 
 int32_t rg_my_main_window::assignFrom(const ObjectBase& other) { return &other == this ? 1 : 0; }
 
 void rg_my_main_window::load(ByteStream& in) {
-  outputList.load(in);
-  titleLabel.load(in);
-  initButton.load(in);
-  cleanButton.load(in);
-  plainProjectCheck.load(in);
-  dbConnection.load(in);
-  dbRecordSet.load(in);
-  in.readText(serverAddress);
+  outputList_.load(in);
+  titleLabel_.load(in);
+  initButton_.load(in);
+  cleanButton_.load(in);
+  plainProjectCheck_.load(in);
+  dbConnection_.load(in);
+  dbRecordSet_.load(in);
+  in.readText(serverAddress_);
 }
 
 void rg_my_main_window::save(ByteStream& out) const {
-  outputList.save(out);
-  titleLabel.save(out);
-  initButton.save(out);
-  cleanButton.save(out);
-  plainProjectCheck.save(out);
-  dbConnection.save(out);
-  dbRecordSet.save(out);
-  out.writeText(serverAddress);
+  outputList_.save(out);
+  titleLabel_.save(out);
+  initButton_.save(out);
+  cleanButton_.save(out);
+  plainProjectCheck_.save(out);
+  dbConnection_.save(out);
+  dbRecordSet_.save(out);
+  out.writeText(serverAddress_);
 }

@@ -51,11 +51,11 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   int32_t onButtonClicked(ObjectBase* sender);
 
   // Read access for tests and for the platform's window checks.
-  const ListBox& list() const { return outputList; }
-  const Button& initialiseButton() const { return initButton; }
-  const Button& cleanupButton() const { return cleanButton; }
-  const CheckBox& plainProjectBox() const { return plainProjectCheck; }
-  const Text& currentServerAddress() const { return serverAddress; }
+  const ListBox& list() const { return outputList_; }
+  const Button& initialiseButton() const { return initButton_; }
+  const Button& cleanupButton() const { return cleanButton_; }
+  const CheckBox& plainProjectBox() const { return plainProjectCheck_; }
+  const Text& currentServerAddress() const { return serverAddress_; }
 
   // Common object operations. A window is not copied: create and clone make a
   // fresh window with the same settings; assignFrom answers 0 for any other
@@ -72,15 +72,15 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   static int32_t clickThunk(ObjectBase* target, ObjectBase* sender, int32_t parameter);
 
   // Members in construction order.
-  ListBox outputList;
-  Label titleLabel;
-  Button initButton;
-  Button cleanButton;
-  CheckBox plainProjectCheck;
-  rg_ShuJuKu_ODBCShuJuKu dbConnection;
-  rg_ShuJuKu_ODBCJiLuJi dbRecordSet;
-  Text serverAddress;
-  SelfLink selfLink{this};
+  ListBox outputList_;
+  Label titleLabel_;
+  Button initButton_;
+  Button cleanButton_;
+  CheckBox plainProjectCheck_;
+  rg_ShuJuKu_ODBCShuJuKu dbConnection_;
+  rg_ShuJuKu_ODBCJiLuJi dbRecordSet_;
+  Text serverAddress_;
+  SelfLink selfLink_{this};
 
   // Configuration, not state: the settings and the file system they map.
   const Settings& settings_;

@@ -8,7 +8,7 @@
 const ClassInfo rg_startup_class::kClassInfo{"rg_startup_class", &Application::kClassInfo};
 
 int32_t rg_startup_class::run() {
-  if (mainWindow.createWindow() != 1) return -1;
+  if (mainWindow_.createWindow() != 1) return -1;
   return runMessageLoop();
 }
 

@@ -11,14 +11,14 @@ class rg_startup_class final : public ClassIdentity<rg_startup_class, Applicatio
  public:
   static const ClassInfo kClassInfo;
 
-  explicit rg_startup_class(const Settings& settings) : mainWindow(settings) {}
+  explicit rg_startup_class(const Settings& settings) : mainWindow_(settings) {}
 
   // Creates the main window and runs until it is closed. Answers the exit
   // code: 0, or -1 when the native window can't be created.
   int32_t run();
 
  private:
-  rg_my_main_window mainWindow;
+  rg_my_main_window mainWindow_;
 };
 
 // The whole program: settings, startup object, message loop. A start that

@@ -18,27 +18,27 @@ using automation::setProperty;
 
 class AutomationCalls : public ::testing::Test {
  protected:
-  FakeObject* fake = FakeObject::create();
-  ComRef object{fake, true};  // takes the creator's reference
+  FakeObject* fake_ = FakeObject::create();
+  ComRef object_{fake_, true};  // takes the creator's reference
 };
 
 TEST_F(AutomationCalls, LooksMembersUpWithoutRegardToCase) {
   for (const char16_t* name : {u"Open", u"OPEN", u"open", u"oPeN"}) {
-    EXPECT_EQ(callMethod(object, name, {}), 1);
+    EXPECT_EQ(callMethod(object_, name, {}), 1);
   }
-  ASSERT_EQ(fake->calls.size(), 4u);
-  for (const FakeObject::Call& c : fake->calls) EXPECT_EQ(c.id, FakeObject::kOpen);
+  ASSERT_EQ(fake_->calls.size(), 4u);
+  for (const FakeObject::Call& c : fake_->calls) EXPECT_EQ(c.id, FakeObject::kOpen);
 }
 
 TEST_F(AutomationCalls, MethodGetsItsArgumentsInOrderAndTyped) {
   FakeObject* other = FakeObject::create();
   const ComRef connection(other, true);
-  ASSERT_EQ(callMethod(object, u"Open",
+  ASSERT_EQ(callMethod(object_, u"Open",
                        {FieldValue::text(u"select 1"), FieldValue::object(connection),
                         FieldValue::int32(-1), FieldValue::int32(16)}),
             1);
-  ASSERT_EQ(fake->calls.size(), 1u);
-  const FakeObject::Call& c = fake->calls[0];
+  ASSERT_EQ(fake_->calls.size(), 1u);
+  const FakeObject::Call& c = fake_->calls[0];
   EXPECT_EQ(c.flags, DISPATCH_METHOD);
   EXPECT_EQ(c.types, (std::vector<VARTYPE>{VT_BSTR, VT_DISPATCH, VT_I4, VT_I4}));
   EXPECT_EQ(c.values[0].toText(), u"select 1");
@@ -48,22 +48,22 @@ TEST_F(AutomationCalls, MethodGetsItsArgumentsInOrderAndTyped) {
 }
 
 TEST_F(AutomationCalls, PropertyPutAndGet) {
-  ASSERT_EQ(setProperty(object, u"cursorLocation", FieldValue::int32(3)), 1);
-  fake->script(FakeObject::kItem, S_OK, FieldValue::text(u"the field"));
+  ASSERT_EQ(setProperty(object_, u"cursorLocation", FieldValue::int32(3)), 1);
+  fake_->script(FakeObject::kItem, S_OK, FieldValue::text(u"the field"));
   FieldValue out = FieldValue::int32(99);  // replaced by the result
-  ASSERT_EQ(getProperty(object, u"Item", {FieldValue::text(u"name")}, out), 1);
+  ASSERT_EQ(getProperty(object_, u"Item", {FieldValue::text(u"name")}, out), 1);
 
-  ASSERT_EQ(fake->calls.size(), 2u);
+  ASSERT_EQ(fake_->calls.size(), 2u);
   // The put's value arrives as the last (only) argument, named DISPID_PROPERTYPUT
   // (the base refuses a put without it).
-  EXPECT_EQ(fake->calls[0].id, FakeObject::kCursorLocation);
-  EXPECT_EQ(fake->calls[0].flags, DISPATCH_PROPERTYPUT);
-  EXPECT_EQ(fake->calls[0].types, (std::vector<VARTYPE>{VT_I4}));
-  EXPECT_EQ(fake->calls[0].values[0].toInteger(), 3);
+  EXPECT_EQ(fake_->calls[0].id, FakeObject::kCursorLocation);
+  EXPECT_EQ(fake_->calls[0].flags, DISPATCH_PROPERTYPUT);
+  EXPECT_EQ(fake_->calls[0].types, (std::vector<VARTYPE>{VT_I4}));
+  EXPECT_EQ(fake_->calls[0].values[0].toInteger(), 3);
 
-  EXPECT_EQ(fake->calls[1].flags, DISPATCH_PROPERTYGET);
-  EXPECT_EQ(fake->calls[1].types, (std::vector<VARTYPE>{VT_BSTR}));
-  EXPECT_EQ(fake->calls[1].values[0].toText(), u"name");
+  EXPECT_EQ(fake_->calls[1].flags, DISPATCH_PROPERTYGET);
+  EXPECT_EQ(fake_->calls[1].types, (std::vector<VARTYPE>{VT_BSTR}));
+  EXPECT_EQ(fake_->calls[1].values[0].toText(), u"name");
   EXPECT_EQ(out.toText(), u"the field");
 }
 
@@ -85,71 +85,71 @@ TEST_F(AutomationCalls, PropertyAsObjectOrAsVariant) {
         {"empty is no object", FieldValue(), 0, false},
     };
     for (const Case& c : cases) {
-      fake->script(FakeObject::kFields, S_OK, c.result);
-      ComRef out(fake);  // replaced, whatever the outcome
-      EXPECT_EQ(getProperty(object, u"Fields", {}, out), c.answer) << c.what;
+      fake_->script(FakeObject::kFields, S_OK, c.result);
+      ComRef out(fake_);  // replaced, whatever the outcome
+      EXPECT_EQ(getProperty(object_, u"Fields", {}, out), c.answer) << c.what;
       EXPECT_EQ(out.get(), c.holdsFields ? static_cast<IDispatch*>(fields) : nullptr) << c.what;
     }
   }
   // As a variant the same read gives the object itself inside the value.
-  fake->script(FakeObject::kFields, S_OK, FieldValue::object(fieldsRef));
+  fake_->script(FakeObject::kFields, S_OK, FieldValue::object(fieldsRef));
   FieldValue value;
-  ASSERT_EQ(getProperty(object, u"Fields", {}, value), 1);
+  ASSERT_EQ(getProperty(object_, u"Fields", {}, value), 1);
   EXPECT_EQ(value.type(), VT_DISPATCH);
   EXPECT_EQ(value.get().pdispVal, static_cast<IDispatch*>(fields));
   value.clear();
 
   // Only the script and `fieldsRef` hold references now.
-  fake->script(FakeObject::kFields, S_OK);
+  fake_->script(FakeObject::kFields, S_OK);
   EXPECT_EQ(fields->referenceCount(), 1u);
 }
 
 TEST_F(AutomationCalls, MethodWithAnObjectResult) {
   FakeObject* next = FakeObject::create();
   const ComRef nextRef(next, true);
-  fake->script(FakeObject::kNextRecordset, S_OK, FieldValue::object(nextRef));
+  fake_->script(FakeObject::kNextRecordset, S_OK, FieldValue::object(nextRef));
   ComRef out;
-  ASSERT_EQ(callMethod(object, u"NextRecordset", {}, out), 1);
+  ASSERT_EQ(callMethod(object_, u"NextRecordset", {}, out), 1);
   EXPECT_EQ(out.get(), static_cast<IDispatch*>(next));
-  EXPECT_EQ(fake->calls.back().flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+  EXPECT_EQ(fake_->calls.back().flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
 
   // Nothing: the call worked, and there is no object.
-  fake->script(FakeObject::kNextRecordset, S_OK);
-  EXPECT_EQ(callMethod(object, u"NextRecordset", {}, out), 1);
+  fake_->script(FakeObject::kNextRecordset, S_OK);
+  EXPECT_EQ(callMethod(object_, u"NextRecordset", {}, out), 1);
   EXPECT_TRUE(out.empty());
 
-  fake->script(FakeObject::kNextRecordset, E_FAIL);
-  EXPECT_EQ(callMethod(object, u"NextRecordset", {}, out), 0);
+  fake_->script(FakeObject::kNextRecordset, E_FAIL);
+  EXPECT_EQ(callMethod(object_, u"NextRecordset", {}, out), 0);
   EXPECT_TRUE(out.empty());
 }
 
 TEST_F(AutomationCalls, MethodResultIsReleased) {
   FakeObject* returned = FakeObject::create();
   const ComRef returnedRef(returned, true);
-  fake->script(FakeObject::kOpen, S_OK, FieldValue::object(returnedRef));
-  ASSERT_EQ(callMethod(object, u"Open", {}), 1);
-  fake->script(FakeObject::kOpen, S_OK);
+  fake_->script(FakeObject::kOpen, S_OK, FieldValue::object(returnedRef));
+  ASSERT_EQ(callMethod(object_, u"Open", {}), 1);
+  fake_->script(FakeObject::kOpen, S_OK);
   EXPECT_EQ(returned->referenceCount(), 1u);
 }
 
 TEST_F(AutomationCalls, FailuresAnswerZero) {
-  fake->script(FakeObject::kOpen, E_FAIL);
-  fake->script(FakeObject::kCursorLocation, DISP_E_EXCEPTION);
-  fake->script(FakeObject::kItem, DISP_E_EXCEPTION);
-  fake->script(FakeObject::kFields, DISP_E_EXCEPTION);
+  fake_->script(FakeObject::kOpen, E_FAIL);
+  fake_->script(FakeObject::kCursorLocation, DISP_E_EXCEPTION);
+  fake_->script(FakeObject::kItem, DISP_E_EXCEPTION);
+  fake_->script(FakeObject::kFields, DISP_E_EXCEPTION);
   FieldValue value = FieldValue::int32(1);
-  ComRef out(fake);
-  EXPECT_EQ(callMethod(object, u"Open", {FieldValue::text(u"x")}), 0);
-  EXPECT_EQ(setProperty(object, u"CursorLocation", FieldValue::int32(3)), 0);
-  EXPECT_EQ(getProperty(object, u"Item", {FieldValue::text(u"x")}, value), 0);
+  ComRef out(fake_);
+  EXPECT_EQ(callMethod(object_, u"Open", {FieldValue::text(u"x")}), 0);
+  EXPECT_EQ(setProperty(object_, u"CursorLocation", FieldValue::int32(3)), 0);
+  EXPECT_EQ(getProperty(object_, u"Item", {FieldValue::text(u"x")}, value), 0);
   EXPECT_TRUE(value.isEmpty());
-  EXPECT_EQ(getProperty(object, u"Fields", {}, out), 0);
+  EXPECT_EQ(getProperty(object_, u"Fields", {}, out), 0);
   EXPECT_TRUE(out.empty());
-  EXPECT_EQ(fake->calls.size(), 4u);
+  EXPECT_EQ(fake_->calls.size(), 4u);
 
   // An unknown name never reaches Invoke.
-  EXPECT_EQ(callMethod(object, u"Reopen", {}), 0);
-  EXPECT_EQ(fake->calls.size(), 4u);
+  EXPECT_EQ(callMethod(object_, u"Reopen", {}), 0);
+  EXPECT_EQ(fake_->calls.size(), 4u);
 }
 
 TEST(AutomationOnEmptyReference, EveryOperationAnswersZero) {

@@ -37,24 +37,24 @@ class Listener : public ObjectBase {
 
 class ConnectionPool : public ::testing::Test {
  protected:
-  int32_t connect() { return db->connect(kServer, kDatabase, kUser, kPassword); }
+  int32_t connect() { return db_->connect(kServer, kDatabase, kUser, kPassword); }
   // One take; answers the fake connection's id, -1 for none.
   int take(ComRef& out) {
     rg_ShuJuKu_ShiFouChengGong result;
-    ComRef& answered = db->takeConnection(out, result);
+    ComRef& answered = db_->takeConnection(out, result);
     EXPECT_EQ(&answered, &out);
     EXPECT_EQ(result.success, out.empty() ? 0 : 1);
     return FakeAdo::idOf(out);
   }
 
-  FakeAdo ado;  // first: outlives the connection under test
-  std::unique_ptr<rg_ShuJuKu_ODBCShuJuKu> db = std::make_unique<rg_ShuJuKu_ODBCShuJuKu>();
+  FakeAdo ado_;  // first: outlives the connection under test
+  std::unique_ptr<rg_ShuJuKu_ODBCShuJuKu> db_ = std::make_unique<rg_ShuJuKu_ODBCShuJuKu>();
 };
 
 TEST_F(ConnectionPool, ConnectOpensOneHundredAndSetsTheCursorOnEveryPooledOneEachTime) {
   ASSERT_EQ(connect(), 1);
 
-  const auto opens = ado.callsTo("Connection", "Open");
+  const auto opens = ado_.callsTo("Connection", "Open");
   ASSERT_EQ(opens.size(), 100u);
   for (const auto* open : opens) {
     ASSERT_EQ(open->args.size(), 4u);
@@ -66,7 +66,7 @@ TEST_F(ConnectionPool, ConnectOpensOneHundredAndSetsTheCursorOnEveryPooledOneEac
   }
 
   // Each openPooled sets the cursor on the whole pool: 1 + 2 + ... + 100.
-  const auto writes = ado.callsTo("Connection", "CursorLocation");
+  const auto writes = ado_.callsTo("Connection", "CursorLocation");
   EXPECT_EQ(writes.size(), 5050u);
   std::vector<int> perConnection(100);
   for (const auto* w : writes) {
@@ -76,11 +76,11 @@ TEST_F(ConnectionPool, ConnectOpensOneHundredAndSetsTheCursorOnEveryPooledOneEac
   }
   for (int i = 0; i < 100; ++i) EXPECT_EQ(perConnection[static_cast<size_t>(i)], 100 - i) << i;
 
-  EXPECT_EQ(db->pooledCount(), 100);
-  EXPECT_EQ(db->openedConnections(), 100);
-  EXPECT_TRUE(db->growthEnabled());
-  EXPECT_EQ(db->lastConnectionString(), kExpectedString);
-  EXPECT_EQ(ado.count("Connection", "Close"), 0);
+  EXPECT_EQ(db_->pooledCount(), 100);
+  EXPECT_EQ(db_->openedConnections(), 100);
+  EXPECT_TRUE(db_->growthEnabled());
+  EXPECT_EQ(db_->lastConnectionString(), kExpectedString);
+  EXPECT_EQ(ado_.count("Connection", "Close"), 0);
 }
 
 TEST_F(ConnectionPool, HandsOutInOpeningOrderAndStartsAgainAfterTheHundredth) {
@@ -88,10 +88,10 @@ TEST_F(ConnectionPool, HandsOutInOpeningOrderAndStartsAgainAfterTheHundredth) {
   for (int i = 0; i < 250; ++i) {
     ComRef c;
     ASSERT_EQ(take(c), i % 100) << "take " << i;
-    db->returnConnection(c);
+    db_->returnConnection(c);
   }
-  EXPECT_EQ(ado.connections().size(), 100u);
-  EXPECT_EQ(db->pooledCount(), 100);
+  EXPECT_EQ(ado_.connections().size(), 100u);
+  EXPECT_EQ(db_->pooledCount(), 100);
 }
 
 // A connect that ends early, then a retry that must start from an empty pool.
@@ -111,28 +111,28 @@ class ConnectEndsEarly : public ConnectionPool, public ::testing::WithParamInter
 
 TEST_P(ConnectEndsEarly, KeepsOnlyOpenConnectionsAndTheNextConnectStartsAfresh) {
   const EarlyEnd& c = GetParam();
-  ado.openSucceeds = [&](int id) { return id != c.openFailsFor; };
+  ado_.openSucceeds = [&](int id) { return id != c.openFailsFor; };
 
   EXPECT_EQ(connect(), c.answer);
-  EXPECT_EQ(ado.callsTo("Connection", "Open").size(), c.opens);
-  EXPECT_EQ(db->pooledCount(), c.pooled);
-  EXPECT_EQ(db->openedConnections(), c.opened);
-  EXPECT_TRUE(db->growthEnabled());
+  EXPECT_EQ(ado_.callsTo("Connection", "Open").size(), c.opens);
+  EXPECT_EQ(db_->pooledCount(), c.pooled);
+  EXPECT_EQ(db_->openedConnections(), c.opened);
+  EXPECT_TRUE(db_->growthEnabled());
   if (c.openFailsFor >= 0) {
     // Not pooled: only the fake's own reference is left on it.
-    EXPECT_EQ(FakeAdo::references(ado.connections()[static_cast<size_t>(c.openFailsFor)]), 1u);
+    EXPECT_EQ(FakeAdo::references(ado_.connections()[static_cast<size_t>(c.openFailsFor)]), 1u);
   }
 
-  const size_t firstRound = ado.connections().size();
-  ado.openSucceeds = [](int) { return true; };
+  const size_t firstRound = ado_.connections().size();
+  ado_.openSucceeds = [](int) { return true; };
   ASSERT_EQ(connect(), 1);
   // Exactly the pooled ones were closed, once each, and let go.
-  const auto closes = ado.callsTo("Connection", "Close");
+  const auto closes = ado_.callsTo("Connection", "Close");
   ASSERT_EQ(closes.size(), static_cast<size_t>(c.pooled));
   for (int i = 0; i < c.pooled; ++i) EXPECT_EQ(closes[static_cast<size_t>(i)]->id, i);
-  for (size_t i = 0; i < firstRound; ++i) EXPECT_EQ(FakeAdo::references(ado.connections()[i]), 1u);
-  EXPECT_EQ(db->pooledCount(), 100);
-  EXPECT_EQ(db->openedConnections(), 100);
+  for (size_t i = 0; i < firstRound; ++i) EXPECT_EQ(FakeAdo::references(ado_.connections()[i]), 1u);
+  EXPECT_EQ(db_->pooledCount(), 100);
+  EXPECT_EQ(db_->openedConnections(), 100);
   ComRef head;
   EXPECT_EQ(take(head), static_cast<int>(firstRound));
 }
@@ -150,100 +150,100 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectEndsEarly,
                          });
 
 TEST_F(ConnectionPool, AConnectionThatCannotBeCreatedEndsConnectAndGrowthWithZero) {
-  ado.refuseConnectionsFrom = 30;
+  ado_.refuseConnectionsFrom = 30;
   EXPECT_EQ(connect(), 0);
-  EXPECT_EQ(ado.callsTo("Connection", "Open").size(), 30u);
-  EXPECT_EQ(db->pooledCount(), 30);
-  EXPECT_EQ(db->openedConnections(), 30);
+  EXPECT_EQ(ado_.callsTo("Connection", "Open").size(), 30u);
+  EXPECT_EQ(db_->pooledCount(), 30);
+  EXPECT_EQ(db_->openedConnections(), 30);
 
   // Drain the pool: a take that finds it empty cannot grow it either.
   ComRef c;
   for (int i = 0; i < 30; ++i) take(c);
   EXPECT_EQ(take(c), -1);
-  EXPECT_EQ(db->openedConnections(), 30);
+  EXPECT_EQ(db_->openedConnections(), 30);
 }
 
 TEST_F(ConnectionPool, GrowsOneConnectionPerEmptyTakeUpToThreeHundredAndNoFurther) {
   Listener listener;
-  db->poolEmptyEvent().bind(&Listener::onPoolEmpty, listener.link.get(), 0);
+  db_->poolEmptyEvent().bind(&Listener::onPoolEmpty, listener.link.get(), 0);
   ASSERT_EQ(connect(), 1);
 
   std::vector<ComRef> borrowed(100);
   for (auto& c : borrowed) take(c);
-  ASSERT_EQ(db->pooledCount(), 0);
+  ASSERT_EQ(db_->pooledCount(), 0);
   EXPECT_EQ(listener.raised, 0);
 
   for (int k = 0; k < 200; ++k) {
     ComRef grown;
     ASSERT_EQ(take(grown), 100 + k);
     // Handed out, not also left standing in the pool.
-    ASSERT_EQ(db->pooledCount(), 0);
+    ASSERT_EQ(db_->pooledCount(), 0);
     borrowed.push_back(grown);
   }
-  EXPECT_EQ(db->openedConnections(), 300);
+  EXPECT_EQ(db_->openedConnections(), 300);
   EXPECT_EQ(listener.raised, 200);
-  EXPECT_EQ(listener.lastSender, db.get());
+  EXPECT_EQ(listener.lastSender, db_.get());
 
   ComRef none;
   EXPECT_EQ(take(none), -1);
   EXPECT_TRUE(none.empty());
-  EXPECT_EQ(ado.connections().size(), 300u);  // nothing created at 300
+  EXPECT_EQ(ado_.connections().size(), 300u);  // nothing created at 300
   EXPECT_EQ(listener.raised, 201);
 
   // A grown connection given back stands in the pool once.
-  db->returnConnection(borrowed.back());
-  EXPECT_EQ(db->pooledCount(), 1);
+  db_->returnConnection(borrowed.back());
+  EXPECT_EQ(db_->pooledCount(), 1);
 }
 
 TEST_F(ConnectionPool, AGrownConnectionThatFailsToOpenIsNeitherHandedOutNorPooled) {
   ASSERT_EQ(connect(), 1);
   std::vector<ComRef> borrowed(100);
   for (auto& c : borrowed) take(c);
-  ado.openSucceeds = [](int) { return false; };
+  ado_.openSucceeds = [](int) { return false; };
   ComRef none;
   EXPECT_EQ(take(none), -1);
-  EXPECT_EQ(db->pooledCount(), 0);
-  EXPECT_EQ(ado.connections().size(), 101u);
-  EXPECT_EQ(FakeAdo::references(ado.connections().back()), 1u);
+  EXPECT_EQ(db_->pooledCount(), 0);
+  EXPECT_EQ(ado_.connections().size(), 101u);
+  EXPECT_EQ(FakeAdo::references(ado_.connections().back()), 1u);
 }
 
 TEST_F(ConnectionPool, TakeBeforeAnyConnectRaisesPoolEmptyAndCreatesNothing) {
   Listener listener;
-  db->poolEmptyEvent().bind(&Listener::onPoolEmpty, listener.link.get(), 7);
+  db_->poolEmptyEvent().bind(&Listener::onPoolEmpty, listener.link.get(), 7);
   ComRef c;
   EXPECT_EQ(take(c), -1);
   EXPECT_TRUE(c.empty());
   EXPECT_EQ(listener.raised, 1);
-  EXPECT_TRUE(ado.connections().empty());
-  EXPECT_TRUE(ado.calls.empty());
+  EXPECT_TRUE(ado_.connections().empty());
+  EXPECT_TRUE(ado_.calls.empty());
 }
 
 TEST_F(ConnectionPool, CloseAllOnAnEmptyPoolMakesNoCall) {
-  EXPECT_EQ(db->closeAll(), 1);
-  EXPECT_TRUE(ado.calls.empty());
+  EXPECT_EQ(db_->closeAll(), 1);
+  EXPECT_TRUE(ado_.calls.empty());
 }
 
 TEST_F(ConnectionPool, DestructionReleasesEachPooledConnectionOnceWithoutClosingIt) {
   ASSERT_EQ(connect(), 1);
-  for (const ComRef& c : ado.connections()) ASSERT_EQ(FakeAdo::references(c), 2u);
-  db.reset();
-  for (const ComRef& c : ado.connections()) EXPECT_EQ(FakeAdo::references(c), 1u);
-  EXPECT_EQ(ado.count("Connection", "Close"), 0);
+  for (const ComRef& c : ado_.connections()) ASSERT_EQ(FakeAdo::references(c), 2u);
+  db_.reset();
+  for (const ComRef& c : ado_.connections()) EXPECT_EQ(FakeAdo::references(c), 1u);
+  EXPECT_EQ(ado_.count("Connection", "Close"), 0);
 }
 
 TEST_F(ConnectionPool, KeepAliveSendsAQueryTheServerUnderstandsAndClosesIt) {
   ASSERT_EQ(connect(), 1);
-  ado.calls.clear();
-  auto& timer = db->keepAliveTimerForTest();
+  ado_.calls.clear();
+  auto& timer = db_->keepAliveTimerForTest();
   timer.timerFired.raise(&timer);
 
-  ASSERT_EQ(ado.recordsets().size(), 1u);
-  const auto opens = ado.callsTo("Recordset", "Open");
+  ASSERT_EQ(ado_.recordsets().size(), 1u);
+  const auto opens = ado_.callsTo("Recordset", "Open");
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0]->args[0].value.toText(), u"select @@version");
   EXPECT_EQ(opens[0]->args[1].objectId, 0);  // the pool's head
-  EXPECT_EQ(ado.count("Recordset", "Close"), 1);
-  EXPECT_EQ(FakeAdo::references(ado.recordsets()[0]), 1u);  // its record set is gone
+  EXPECT_EQ(ado_.count("Recordset", "Close"), 1);
+  EXPECT_EQ(FakeAdo::references(ado_.recordsets()[0]), 1u);  // its record set is gone
 }
 
 struct StringCase {

@@ -28,19 +28,19 @@ class ConnectionAgainstServer : public ::testing::Test {
  protected:
   void TearDown() override { odbcmodel::setDefaultConnectionTimeout(15); }
   int32_t connect(const std::string& serverValue, const Text& database, const std::string& pw) {
-    return db.connect(u16(serverValue), database, u"sa", u16(pw));
+    return db_.connect(u16(serverValue), database, u"sa", u16(pw));
   }
 
-  testsupport::Standin server;
-  rg_ShuJuKu_ODBCShuJuKu db;
+  testsupport::Standin server_;
+  rg_ShuJuKu_ODBCShuJuKu db_;
 };
 
 TEST_F(ConnectionAgainstServer, ConnectHoldsOneHundredServerConnectionsAndReconnectReplacesThem) {
-  ASSERT_TRUE(server.start(kScenario));
-  ASSERT_EQ(connect(server.address(), u"Maroveldb", server.password()), 1);
-  EXPECT_TRUE(server.waitForOpenConnections(100));
-  EXPECT_EQ(db.pooledCount(), 100);
-  const auto logins = server.eventsOf("login");
+  ASSERT_TRUE(server_.start(kScenario));
+  ASSERT_EQ(connect(server_.address(), u"Maroveldb", server_.password()), 1);
+  EXPECT_TRUE(server_.waitForOpenConnections(100));
+  EXPECT_EQ(db_.pooledCount(), 100);
+  const auto logins = server_.eventsOf("login");
   ASSERT_EQ(logins.size(), 100u);
   for (const auto& login : logins) {
     EXPECT_EQ(testsupport::jsonField(login, "outcome"), "ok");
@@ -49,13 +49,13 @@ TEST_F(ConnectionAgainstServer, ConnectHoldsOneHundredServerConnectionsAndReconn
   }
 
   // A second connect really closes the first hundred before opening its own.
-  ASSERT_EQ(connect(server.address(), u"Maroveldb", server.password()), 1);
-  EXPECT_TRUE(server.waitForEvents("login", 200));
-  EXPECT_TRUE(server.waitForOpenConnections(100));
-  EXPECT_EQ(server.eventsOf("close").size(), 100u);
+  ASSERT_EQ(connect(server_.address(), u"Maroveldb", server_.password()), 1);
+  EXPECT_TRUE(server_.waitForEvents("login", 200));
+  EXPECT_TRUE(server_.waitForOpenConnections(100));
+  EXPECT_EQ(server_.eventsOf("close").size(), 100u);
 
-  EXPECT_EQ(db.closeAll(), 1);
-  EXPECT_TRUE(server.waitForOpenConnections(0));
+  EXPECT_EQ(db_.closeAll(), 1);
+  EXPECT_TRUE(server_.waitForOpenConnections(0));
 }
 
 // Refusals must come back at once, not after the login timeout: the timeout
@@ -77,14 +77,14 @@ class ConnectRefused : public ConnectionAgainstServer,
 TEST_P(ConnectRefused, AnswersZeroAfterTheFirstOpen) {
   const Refusal& c = GetParam();
   odbcmodel::setDefaultConnectionTimeout(600);
-  ASSERT_TRUE(server.start(kScenario));
-  if (c.portClosed) server.stop();
+  ASSERT_TRUE(server_.start(kScenario));
+  if (c.portClosed) server_.stop();
 
-  EXPECT_EQ(connect(server.address(), c.database, c.wrongPassword ? "Wrong#1" : server.password()),
-            0);
-  EXPECT_EQ(db.pooledCount(), 0);
-  EXPECT_EQ(db.openedConnections(), 1);
-  const auto logins = server.eventsOf("login");
+  EXPECT_EQ(
+      connect(server_.address(), c.database, c.wrongPassword ? "Wrong#1" : server_.password()), 0);
+  EXPECT_EQ(db_.pooledCount(), 0);
+  EXPECT_EQ(db_.openedConnections(), 1);
+  const auto logins = server_.eventsOf("login");
   if (c.portClosed) {
     EXPECT_TRUE(logins.empty());
   } else {
@@ -108,37 +108,37 @@ TEST_F(ConnectionAgainstServer, PasswordsWithBracesSemicolonsAndBlanksLogIn) {
                                    " Pass#1", "Pass#1\t",   "  "};
   for (const std::string& password : passwords) {
     SCOPED_TRACE("password [" + password + "]");
-    server.usePassword(password);
-    ASSERT_TRUE(server.start(kScenario));
-    EXPECT_EQ(connect(server.address(), u"Maroveldb", password), 1);
-    const auto logins = server.eventsOf("login");
+    server_.usePassword(password);
+    ASSERT_TRUE(server_.start(kScenario));
+    EXPECT_EQ(connect(server_.address(), u"Maroveldb", password), 1);
+    const auto logins = server_.eventsOf("login");
     ASSERT_FALSE(logins.empty());
     EXPECT_EQ(testsupport::jsonField(logins.back(), "outcome"), "ok");
-    db.closeAll();
-    server.stop();
+    db_.closeAll();
+    server_.stop();
   }
 }
 
 TEST_F(ConnectionAgainstServer, ASilentServerAnswersZeroAfterTheLoginTimeout) {
   odbcmodel::setDefaultConnectionTimeout(2);
-  ASSERT_TRUE(server.start(std::string(kScenario) + "fault no-answer\n"));
-  EXPECT_EQ(connect(server.address(), u"Maroveldb", server.password()), 0);
-  EXPECT_EQ(db.openedConnections(), 1);
-  EXPECT_TRUE(server.eventsOf("login").empty());
+  ASSERT_TRUE(server_.start(std::string(kScenario) + "fault no-answer\n"));
+  EXPECT_EQ(connect(server_.address(), u"Maroveldb", server_.password()), 0);
+  EXPECT_EQ(db_.openedConnections(), 1);
+  EXPECT_TRUE(server_.eventsOf("login").empty());
 }
 
 TEST_F(ConnectionAgainstServer, AServerValueCannotChooseTheDatabase) {
-  ASSERT_TRUE(server.start(kScenario));
+  ASSERT_TRUE(server_.start(kScenario));
   // The address alone works, so what follows is down to the injected text.
-  ASSERT_EQ(connect(server.address(), u"Maroveldb", server.password()), 1);
-  db.closeAll();
-  ASSERT_TRUE(server.waitForOpenConnections(0));
+  ASSERT_EQ(connect(server_.address(), u"Maroveldb", server_.password()), 1);
+  db_.closeAll();
+  ASSERT_TRUE(server_.waitForOpenConnections(0));
 
   // Braced, the whole value is the server name: no such host, and no login
   // anywhere but Maroveldb.
-  EXPECT_EQ(connect(server.address() + ";database=master", u"Maroveldb", server.password()), 0);
-  db.closeAll();
-  for (const auto& login : server.eventsOf("login")) {
+  EXPECT_EQ(connect(server_.address() + ";database=master", u"Maroveldb", server_.password()), 0);
+  db_.closeAll();
+  for (const auto& login : server_.eventsOf("login")) {
     EXPECT_EQ(lower(testsupport::jsonField(login, "database")), "maroveldb") << login;
   }
 }

@@ -42,8 +42,8 @@ const Text kPaddedName = u"MarovelDB" + Text(119, u' ');  // nchar(128)
 class FieldReads : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(db.connect(u"10.0.0.7", u"Maroveldb", u"sa", u"pw"), 1);
-    ado.rows = {
+    ASSERT_EQ(db_.connect(u"10.0.0.7", u"Maroveldb", u"sa", u"pw"), 1);
+    ado_.rows = {
         {{u"fileid", int16Value(1)},
          {u"size", FieldValue::int32(1280)},
          {u"name", FieldValue::text(kPaddedName)},
@@ -55,30 +55,30 @@ class FieldReads : public ::testing::Test {
          {u"pages", int64Value(-5000000000LL)},
          {u"maxsize", FieldValue::int32(268435456)}},
     };
-    ASSERT_EQ(rs.query(u"select * from [Maroveldb].[dbo].[sysfiles]", &db), 1);
-    ado.calls.clear();
+    ASSERT_EQ(rs_.query(u"select * from [Maroveldb].[dbo].[sysfiles]", &db_), 1);
+    ado_.calls.clear();
   }
 
-  FakeAdo ado;
-  rg_ShuJuKu_ODBCShuJuKu db;
-  rg_ShuJuKu_ODBCJiLuJi rs;
+  FakeAdo ado_;
+  rg_ShuJuKu_ODBCShuJuKu db_;
+  rg_ShuJuKu_ODBCJiLuJi rs_;
 };
 
 TEST_F(FieldReads, ReadsTheCurrentRowWithPaddingSignAndWidthKept) {
-  ASSERT_EQ(rs.moveFirst(), 1);
-  EXPECT_EQ(rs.fieldValue(u"name").toText(), kPaddedName);
-  EXPECT_EQ(rs.fieldInteger(u"size"), 1280);
-  EXPECT_EQ(rs.fieldInteger(u"fileid"), 1);
-  EXPECT_EQ(rs.fieldInteger(u"pages"), 5000000000LL);  // not cut to 32 bits
-  EXPECT_EQ(rs.fieldValue(u"maxsize").type(), VT_NULL);
-  EXPECT_EQ(rs.fieldValue(u"maxsize").toText(), u"");
-  EXPECT_EQ(rs.fieldInteger(u"maxsize"), 0);
-  EXPECT_EQ(rs.fieldValue(u"SIZE").toText(), u"1280");  // ADO names ignore case
+  ASSERT_EQ(rs_.moveFirst(), 1);
+  EXPECT_EQ(rs_.fieldValue(u"name").toText(), kPaddedName);
+  EXPECT_EQ(rs_.fieldInteger(u"size"), 1280);
+  EXPECT_EQ(rs_.fieldInteger(u"fileid"), 1);
+  EXPECT_EQ(rs_.fieldInteger(u"pages"), 5000000000LL);  // not cut to 32 bits
+  EXPECT_EQ(rs_.fieldValue(u"maxsize").type(), VT_NULL);
+  EXPECT_EQ(rs_.fieldValue(u"maxsize").toText(), u"");
+  EXPECT_EQ(rs_.fieldInteger(u"maxsize"), 0);
+  EXPECT_EQ(rs_.fieldValue(u"SIZE").toText(), u"1280");  // ADO names ignore case
 
-  ASSERT_EQ(rs.moveNext(), 1);
-  EXPECT_EQ(rs.fieldValue(u"name").toText(), u"MarovelDB_log");
-  EXPECT_EQ(rs.fieldInteger(u"size"), -1);
-  EXPECT_EQ(rs.fieldInteger(u"pages"), -5000000000LL);
+  ASSERT_EQ(rs_.moveNext(), 1);
+  EXPECT_EQ(rs_.fieldValue(u"name").toText(), u"MarovelDB_log");
+  EXPECT_EQ(rs_.fieldInteger(u"size"), -1);
+  EXPECT_EQ(rs_.fieldInteger(u"pages"), -5000000000LL);
 }
 
 // Which of the three calls reach an ADO object, and what the read gives.
@@ -98,22 +98,22 @@ class ReadPath : public FieldReads, public ::testing::WithParamInterface<ReadCas
 
 TEST_P(ReadPath, EveryReadGoesFieldsItemValueAndKeepsNothing) {
   const ReadCase& c = GetParam();
-  c.position(rs);
-  ado.calls.clear();
+  c.position(rs_);
+  ado_.calls.clear();
 
-  const FieldValue value = rs.fieldValue(c.name);
-  EXPECT_EQ(ado.count("Recordset", "Fields"), 1);
-  EXPECT_EQ(ado.count("Fields", "Item"), c.itemCalls);
-  EXPECT_EQ(ado.count("Field", "Value"), c.valueCalls);
+  const FieldValue value = rs_.fieldValue(c.name);
+  EXPECT_EQ(ado_.count("Recordset", "Fields"), 1);
+  EXPECT_EQ(ado_.count("Fields", "Item"), c.itemCalls);
+  EXPECT_EQ(ado_.count("Field", "Value"), c.valueCalls);
   EXPECT_EQ(!value.isEmpty(), c.hasValue);
-  EXPECT_EQ(ado.liveFieldObjects(), 0);  // the field and the collection were let go
+  EXPECT_EQ(ado_.liveFieldObjects(), 0);  // the field and the collection were let go
 
-  ado.calls.clear();
-  const int64_t number = rs.fieldInteger(c.name);
-  EXPECT_EQ(ado.count("Recordset", "Fields"), 1);
-  EXPECT_EQ(ado.count("Field", "Value"), c.valueCalls);
+  ado_.calls.clear();
+  const int64_t number = rs_.fieldInteger(c.name);
+  EXPECT_EQ(ado_.count("Recordset", "Fields"), 1);
+  EXPECT_EQ(ado_.count("Field", "Value"), c.valueCalls);
   EXPECT_EQ(number, c.hasValue ? 1280 : 0);
-  EXPECT_EQ(ado.liveFieldObjects(), 0);
+  EXPECT_EQ(ado_.liveFieldObjects(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,18 +138,18 @@ TEST_F(FieldReads, ACollectionHoldingNothingGivesAFieldHoldingNothing) {
   const rg_ODBCShuJuKuZiDuanLei field = none.item(u"size");
   EXPECT_TRUE(field.empty());
   EXPECT_TRUE(field.value().isEmpty());
-  EXPECT_TRUE(ado.calls.empty());
+  EXPECT_TRUE(ado_.calls.empty());
 }
 
 TEST_F(FieldReads, FieldsCompareByComIdentity) {
-  ASSERT_EQ(rs.moveFirst(), 1);
-  const rg_ODBCShuJuKuZiDuanJiGeLei collection = rs.fields();
+  ASSERT_EQ(rs_.moveFirst(), 1);
+  const rg_ODBCShuJuKuZiDuanJiGeLei collection = rs_.fields();
   ASSERT_FALSE(collection.empty());
 
   // Fresh Field objects per Item call: unequal even for the same name.
   EXPECT_FALSE(collection.item(u"size").equals(collection.item(u"size")));
 
-  ado.sameFieldObject = true;
+  ado_.sameFieldObject = true;
   const rg_ODBCShuJuKuZiDuanLei a = collection.item(u"size");
   const rg_ODBCShuJuKuZiDuanLei b = collection.item(u"size");
   const rg_ODBCShuJuKuZiDuanLei other = collection.item(u"name");

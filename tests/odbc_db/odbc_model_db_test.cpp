@@ -50,25 +50,25 @@ Text textOf(const FieldValue& v) {
 
 class OdbcModelDb : public ::testing::Test {
  protected:
-  void start(const std::string& scenario = kFiles) { ASSERT_TRUE(db.start(scenario)); }
+  void start(const std::string& scenario = kFiles) { ASSERT_TRUE(db_.start(scenario)); }
 
   // The string the tool builds: no port, no TDS version.
   Text toolString(const std::string& database = "Maroveldb",
                   const std::string& password = "Secret#1") const {
-    return text::fromUtf8("driver={sql server};server=" + db.address() + ";database=" + database +
+    return text::fromUtf8("driver={sql server};server=" + db_.address() + ";database=" + database +
                           ";uid=sa;pwd=" + password);
   }
 
   // The stand-in writes its events as it goes: wait for them before reading.
   std::vector<std::string> logins(size_t atLeast) const {
-    EXPECT_TRUE(db.waitForEvents("login", atLeast));
-    return db.eventsOf("login");
+    EXPECT_TRUE(db_.waitForEvents("login", atLeast));
+    return db_.eventsOf("login");
   }
   // The server's state once it has finished `batches` batches (one state line
   // comes at start).
   std::string stateAfter(size_t batches) const {
-    EXPECT_TRUE(db.waitForEvents("state", batches + 1));
-    return db.lastState();
+    EXPECT_TRUE(db_.waitForEvents("state", batches + 1));
+    return db_.lastState();
   }
 
   static ComRef create(const char16_t* progId) {
@@ -98,7 +98,7 @@ class OdbcModelDb : public ::testing::Test {
                 {FieldValue::text(source), FieldValue::unknown(connection), none, none, none});
   }
 
-  testsupport::Standin db;
+  testsupport::Standin db_;
 };
 
 TEST_F(OdbcModelDb, TheToolsStringLogsInOverTds74WithoutAPortOfItsOwn) {
@@ -115,7 +115,7 @@ TEST_F(OdbcModelDb, TheToolsStringLogsInOverTds74WithoutAPortOfItsOwn) {
   EXPECT_EQ(call(connection, u"Close"), S_OK);
   EXPECT_EQ(int32Of(connection, u"State"), 0);
   EXPECT_EQ(call(connection, u"Close"), kObjectClosed);
-  EXPECT_TRUE(db.waitForOpenConnections(0));
+  EXPECT_TRUE(db_.waitForOpenConnections(0));
 }
 
 // The driver manager says which driver a string reaches: FreeTDS registered
@@ -151,7 +151,7 @@ TEST_F(OdbcModelDb, RefusedLoginsAndUnreachableServersFailTheOpen) {
       {"wrong password", toolString("Maroveldb", "wrong"), "18456"},
       {"unknown database", toolString("NoSuchDb"), "4060"},
       {"closed port",
-       text::fromUtf8("driver={sql server};server=" + db.address() +
+       text::fromUtf8("driver={sql server};server=" + db_.address() +
                       ",1434;database=Maroveldb;uid=sa;pwd=Secret#1"),
        "08001"},
   };
@@ -182,7 +182,7 @@ TEST_F(OdbcModelDb, ValuesFromOutsideCannotAddAttributes) {
   // A server value holding ";database=master" arrives braced (the ODBC rule)
   // and names a host that does not exist: no login at all.
   const ComRef byServer = create(u"ADODB.Connection");
-  EXPECT_EQ(open(byServer, text::fromUtf8("driver={sql server};server={" + db.address() +
+  EXPECT_EQ(open(byServer, text::fromUtf8("driver={sql server};server={" + db_.address() +
                                           ";database=master};database=Maroveldb;uid=sa;"
                                           "pwd=Secret#1")),
             kProviderError);
@@ -192,7 +192,7 @@ TEST_F(OdbcModelDb, ValuesFromOutsideCannotAddAttributes) {
   const ComRef byPassword = create(u"ADODB.Connection");
   EXPECT_EQ(
       open(byPassword,
-           text::fromUtf8("driver={sql server};server=" + db.address() + ";database=Maroveldb"),
+           text::fromUtf8("driver={sql server};server=" + db_.address() + ";database=Maroveldb"),
            u"sa", u"Secret#1;database=master"),
       kProviderError);
   const auto login = logins(1);
@@ -297,7 +297,7 @@ TEST_F(OdbcModelDb, CursorAndStateFollowAdosRules) {
   const std::string state = stateAfter(3);
   EXPECT_EQ(jsonField(state, "statements"), "1");
   EXPECT_EQ(jsonPath(state, {"databases", "Maroveldb", "recovery"}), "SIMPLE");
-  EXPECT_EQ(db.eventsOf("batch").size(), 3u);
+  EXPECT_EQ(db_.eventsOf("batch").size(), 3u);
   FieldValue next;
   EXPECT_EQ(get(rs, u"NextRecordset", next), S_OK);
   EXPECT_EQ(next.get().pdispVal, nullptr);
@@ -323,7 +323,7 @@ TEST_F(OdbcModelDb, AFailingStatementFailsTheOpenAndTheRestOfTheBatchStillRuns) 
   EXPECT_EQ(openRecordset(rs, kReport, connection), S_OK);
 
   stateAfter(2);
-  const auto states = db.eventsOf("state");
+  const auto states = db_.eventsOf("state");
   ASSERT_EQ(states.size(), 3u);
   const std::string& state = states[1];  // after the cleanup batch
   EXPECT_EQ(jsonField(state, "batch"), "completed");
@@ -331,7 +331,7 @@ TEST_F(OdbcModelDb, AFailingStatementFailsTheOpenAndTheRestOfTheBatchStillRuns) 
   // Was BULK_LOGGED: the last statement, after the failing shrink, ran.
   EXPECT_EQ(jsonPath(state, {"databases", "Maroveldb", "recovery"}), "FULL");
   // Every result was read, so freeing the statement had nothing to cancel.
-  EXPECT_TRUE(db.eventsOf("attention").empty());
+  EXPECT_TRUE(db_.eventsOf("attention").empty());
 }
 
 TEST_F(OdbcModelDb, AConnectionDroppedMidBatchEndsTheOpen) {
@@ -360,7 +360,7 @@ TEST_F(OdbcModelDb, AStatementTheServerSitsOnFailsAtTheCommandTimeout) {
   EXPECT_EQ(openRecordset(rs, kReport, connection), kProviderError);
   EXPECT_NE(text::toUtf8(lastDiagnostics(connection.get())).find("HYT00"), std::string::npos)
       << text::toUtf8(lastDiagnostics(connection.get()));
-  EXPECT_TRUE(db.waitForEvents("attention", 1));
+  EXPECT_TRUE(db_.waitForEvents("attention", 1));
 }
 
 }  // namespace

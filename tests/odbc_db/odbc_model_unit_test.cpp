@@ -291,64 +291,64 @@ TEST(OdbcModelObjects, ProgIdsMatchWithoutRegardToCase) {
 class OdbcModelNoServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(automation::createOdbcObject(u"ADODB.Connection", connection), 1);
-    ASSERT_EQ(automation::createOdbcObject(u"ADODB.recordset", recordset), 1);
+    ASSERT_EQ(automation::createOdbcObject(u"ADODB.Connection", connection_), 1);
+    ASSERT_EQ(automation::createOdbcObject(u"ADODB.recordset", recordset_), 1);
   }
-  ComRef connection;
-  ComRef recordset;
+  ComRef connection_;
+  ComRef recordset_;
 };
 
 TEST_F(OdbcModelNoServer, ConnectionRefusesBeforeReachingTheDriver) {
-  EXPECT_EQ(modeltest::int32Of(connection, u"State"), 0);
-  EXPECT_EQ(call(connection, u"Close"), kObjectClosed);
+  EXPECT_EQ(modeltest::int32Of(connection_, u"State"), 0);
+  EXPECT_EQ(call(connection_, u"Close"), kObjectClosed);
   // A string FreeTDS would misread never reaches it.
-  EXPECT_EQ(call(connection, u"Open",
+  EXPECT_EQ(call(connection_, u"Open",
                  {FieldValue::text(u"driver={sql server};server={h"), FieldValue::text(u""),
                   FieldValue::text(u""), FieldValue::int32(-1)}),
             kInvalidArgument);
-  EXPECT_NE(lastDiagnostics(connection.get()), u"");
-  EXPECT_EQ(modeltest::int32Of(connection, u"State"), 0);
+  EXPECT_NE(lastDiagnostics(connection_.get()), u"");
+  EXPECT_EQ(modeltest::int32Of(connection_, u"State"), 0);
 }
 
 TEST_F(OdbcModelNoServer, ConnectionTimeoutDefaultsToTheHookAndRejectsNegatives) {
-  EXPECT_EQ(modeltest::int32Of(connection, u"ConnectionTimeout"), defaultConnectionTimeout());
+  EXPECT_EQ(modeltest::int32Of(connection_, u"ConnectionTimeout"), defaultConnectionTimeout());
   setDefaultConnectionTimeout(3);
   ComRef second;
   ASSERT_EQ(automation::createOdbcObject(u"ADODB.Connection", second), 1);
   EXPECT_EQ(modeltest::int32Of(second, u"ConnectionTimeout"), 3);
   setDefaultConnectionTimeout(15);
 
-  EXPECT_EQ(put(connection, u"ConnectionTimeout", FieldValue::int32(-1)), kInvalidArgument);
-  ASSERT_EQ(put(connection, u"ConnectionTimeout", FieldValue::int32(7)), S_OK);
-  EXPECT_EQ(modeltest::int32Of(connection, u"ConnectionTimeout"), 7);
-  ASSERT_EQ(put(connection, u"CursorLocation", FieldValue::int32(3)), S_OK);
-  EXPECT_EQ(modeltest::int32Of(connection, u"CursorLocation"), 3);
+  EXPECT_EQ(put(connection_, u"ConnectionTimeout", FieldValue::int32(-1)), kInvalidArgument);
+  ASSERT_EQ(put(connection_, u"ConnectionTimeout", FieldValue::int32(7)), S_OK);
+  EXPECT_EQ(modeltest::int32Of(connection_, u"ConnectionTimeout"), 7);
+  ASSERT_EQ(put(connection_, u"CursorLocation", FieldValue::int32(3)), S_OK);
+  EXPECT_EQ(modeltest::int32Of(connection_, u"CursorLocation"), 3);
 }
 
 TEST_F(OdbcModelNoServer, RecordsetNeedsOneOfOurOpenConnections) {
   const FieldValue select = FieldValue::text(u"select 1");
   const FieldValue none = FieldValue::int32(-1);
   // A closed Connection of ours.
-  EXPECT_EQ(call(recordset, u"Open", {select, FieldValue::unknown(connection), none, none, none}),
+  EXPECT_EQ(call(recordset_, u"Open", {select, FieldValue::unknown(connection_), none, none, none}),
             kInvalidConnection);
   // Another object (here another Recordset), as VT_DISPATCH too.
-  EXPECT_EQ(call(recordset, u"Open", {select, FieldValue::object(recordset), none, none, none}),
+  EXPECT_EQ(call(recordset_, u"Open", {select, FieldValue::object(recordset_), none, none, none}),
             kInvalidConnection);
-  EXPECT_EQ(call(recordset, u"Open", {select, FieldValue::int32(5), none, none, none}),
+  EXPECT_EQ(call(recordset_, u"Open", {select, FieldValue::int32(5), none, none, none}),
             kInvalidConnection);
-  EXPECT_EQ(call(recordset, u"Open", {select}), kInvalidConnection);
-  EXPECT_EQ(modeltest::int32Of(recordset, u"State"), 0);
+  EXPECT_EQ(call(recordset_, u"Open", {select}), kInvalidConnection);
+  EXPECT_EQ(modeltest::int32Of(recordset_, u"State"), 0);
 }
 
 TEST_F(OdbcModelNoServer, ANeverOpenedRecordsetRefusesEveryCursorCall) {
   for (const char16_t* method : {u"Close", u"MoveFirst", u"MoveNext", u"MovePrevious"}) {
     SCOPED_TRACE(text::toUtf8(method));
-    EXPECT_EQ(call(recordset, method), kObjectClosed);
+    EXPECT_EQ(call(recordset_, method), kObjectClosed);
   }
   FieldValue v;
-  EXPECT_EQ(get(recordset, u"NextRecordset", v), kObjectClosed);
-  EXPECT_EQ(get(recordset, u"EOF", v), kObjectClosed);
-  const ComRef fields = modeltest::getObject(recordset, u"Fields");
+  EXPECT_EQ(get(recordset_, u"NextRecordset", v), kObjectClosed);
+  EXPECT_EQ(get(recordset_, u"EOF", v), kObjectClosed);
+  const ComRef fields = modeltest::getObject(recordset_, u"Fields");
   ASSERT_FALSE(fields.empty());
   EXPECT_EQ(modeltest::int32Of(fields, u"Count"), 0);
   EXPECT_EQ(get(fields, u"Item", v, {FieldValue::text(u"name")}), kObjectClosed);

@@ -29,20 +29,20 @@ Text u16(const std::string& s) { return text::fromUtf8(s); }
 class RecordSetAgainstServer : public ::testing::Test {
  protected:
   void start(const std::string& scenario) {
-    ASSERT_TRUE(server.start(scenario));
-    ASSERT_EQ(db.connect(u16(server.address()), u"Maroveldb", u"sa", u16(server.password())), 1);
+    ASSERT_TRUE(server_.start(scenario));
+    ASSERT_EQ(db_.connect(u16(server_.address()), u"Maroveldb", u"sa", u16(server_.password())), 1);
   }
   long long logPages() {
-    return testsupport::jsonInt(server.lastState(),
+    return testsupport::jsonInt(server_.lastState(),
                                 {"databases", "Maroveldb", "files", "MarovelDB_log", "size"});
   }
   std::string recovery() {
-    return testsupport::jsonPath(server.lastState(), {"databases", "Maroveldb", "recovery"});
+    return testsupport::jsonPath(server_.lastState(), {"databases", "Maroveldb", "recovery"});
   }
 
-  testsupport::Standin server;
-  rg_ShuJuKu_ODBCShuJuKu db;
-  rg_ShuJuKu_ODBCJiLuJi rs;
+  testsupport::Standin server_;
+  rg_ShuJuKu_ODBCShuJuKu db_;
+  rg_ShuJuKu_ODBCJiLuJi rs_;
 };
 
 struct TextForm {
@@ -62,21 +62,21 @@ TEST_P(ReportQuery, WalksTheFirstTwoRowsAndReadsNamesAsSentAndSizes) {
   const TextForm& c = GetParam();
   start(std::string(c.setting) + kDatabase);
 
-  ASSERT_EQ(rs.query(kReportQuery, &db), 1);
-  EXPECT_EQ(rs.fieldValue(u"name").toText(), u"");  // before the first row
-  ASSERT_EQ(rs.moveFirst(), 1);
-  EXPECT_EQ(rs.fieldValue(u"name").toText(), c.dataName);
-  EXPECT_EQ(rs.fieldInteger(u"size"), 1280);
-  EXPECT_EQ(rs.fieldInteger(u"nosuchcolumn"), 0);
-  ASSERT_EQ(rs.moveNext(), 1);
-  EXPECT_EQ(rs.fieldValue(u"name").toText(), c.logName);
-  EXPECT_EQ(rs.fieldInteger(u"size"), 131072);
-  EXPECT_EQ(rs.moveNext(), 1);  // onto the end position
-  EXPECT_EQ(rs.fieldValue(u"name").toText(), u"");
-  EXPECT_EQ(rs.fieldInteger(u"size"), 0);
-  EXPECT_EQ(rs.moveNext(), 0);
-  EXPECT_EQ(rs.close(), 1);
-  EXPECT_EQ(rs.close(), 0);
+  ASSERT_EQ(rs_.query(kReportQuery, &db_), 1);
+  EXPECT_EQ(rs_.fieldValue(u"name").toText(), u"");  // before the first row
+  ASSERT_EQ(rs_.moveFirst(), 1);
+  EXPECT_EQ(rs_.fieldValue(u"name").toText(), c.dataName);
+  EXPECT_EQ(rs_.fieldInteger(u"size"), 1280);
+  EXPECT_EQ(rs_.fieldInteger(u"nosuchcolumn"), 0);
+  ASSERT_EQ(rs_.moveNext(), 1);
+  EXPECT_EQ(rs_.fieldValue(u"name").toText(), c.logName);
+  EXPECT_EQ(rs_.fieldInteger(u"size"), 131072);
+  EXPECT_EQ(rs_.moveNext(), 1);  // onto the end position
+  EXPECT_EQ(rs_.fieldValue(u"name").toText(), u"");
+  EXPECT_EQ(rs_.fieldInteger(u"size"), 0);
+  EXPECT_EQ(rs_.moveNext(), 0);
+  EXPECT_EQ(rs_.close(), 1);
+  EXPECT_EQ(rs_.close(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ReportQuery,
@@ -89,24 +89,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReportQuery,
 TEST_F(RecordSetAgainstServer, TheCleanupBatchRunsInOnePieceAndShrinksTheLog) {
   start(kDatabase);
   const long long before = logPages();
-  ASSERT_EQ(rs.execute(kBatch, &db), 1);
-  EXPECT_EQ(rs.close(), 1);
-  rs.close();  // whatever the batch left open (DBCC's rows, on this backend)
+  ASSERT_EQ(rs_.execute(kBatch, &db_), 1);
+  EXPECT_EQ(rs_.close(), 1);
+  rs_.close();  // whatever the batch left open (DBCC's rows, on this backend)
 
-  const auto batches = server.eventsOf("batch");
+  const auto batches = server_.eventsOf("batch");
   ASSERT_EQ(batches.size(), 1u);
   EXPECT_EQ(u16(testsupport::jsonField(batches[0], "text")), kBatch);
   EXPECT_EQ(recovery(), "FULL");
   EXPECT_LT(logPages(), before);
-  EXPECT_EQ(rs.query(kReportQuery, &db), 1);  // the after-report can open its query
+  EXPECT_EQ(rs_.query(kReportQuery, &db_), 1);  // the after-report can open its query
 }
 
 TEST_F(RecordSetAgainstServer, AFailingMiddleStatementFailsTheBatchButTheRestStillRuns) {
   start(kDatabase + "fault statement-error \"DBCC SHRINKFILE\" 8985 16\n");
-  EXPECT_EQ(rs.execute(kBatch, &db), 0);
-  EXPECT_EQ(rs.mode(), 2);
-  ASSERT_TRUE(server.waitForEvents("batch", 1));
-  const std::string state = server.lastState();
+  EXPECT_EQ(rs_.execute(kBatch, &db_), 0);
+  EXPECT_EQ(rs_.mode(), 2);
+  ASSERT_TRUE(server_.waitForEvents("batch", 1));
+  const std::string state = server_.lastState();
   EXPECT_EQ(testsupport::jsonField(state, "batch"), "completed");
   EXPECT_EQ(testsupport::jsonInt(state, {"statements"}), 8);
   EXPECT_NE(testsupport::jsonField(state, "errors").find("8985"), std::string::npos) << state;
@@ -115,12 +115,12 @@ TEST_F(RecordSetAgainstServer, AFailingMiddleStatementFailsTheBatchButTheRestSti
 
 TEST_F(RecordSetAgainstServer, ExecuteOfASelectSendsNothing) {
   start(kDatabase);
-  EXPECT_EQ(rs.execute(kReportQuery, &db), 0);
-  EXPECT_EQ(rs.mode(), 0);
+  EXPECT_EQ(rs_.execute(kReportQuery, &db_), 0);
+  EXPECT_EQ(rs_.mode(), 0);
   // A statement sent afterwards is logged first: nothing went before it.
-  ASSERT_EQ(rs.execute(u"USE [MarovelDB];", &db), 1);
-  ASSERT_TRUE(server.waitForEvents("batch", 1));
-  const auto batches = server.eventsOf("batch");
+  ASSERT_EQ(rs_.execute(u"USE [MarovelDB];", &db_), 1);
+  ASSERT_TRUE(server_.waitForEvents("batch", 1));
+  const auto batches = server_.eventsOf("batch");
   ASSERT_EQ(batches.size(), 1u);
   EXPECT_EQ(testsupport::jsonField(batches[0], "text"), "USE [MarovelDB];");
 }

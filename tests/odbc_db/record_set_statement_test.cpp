@@ -27,15 +27,15 @@ const Text kBatch =
 class RecordSet : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(db.connect(u"10.0.0.7", u"Maroveldb", u"sa", u"pw"), 1);
-    ado.rows = {{{u"name", FieldValue::text(u"MarovelDB")}},
-                {{u"name", FieldValue::text(u"MarovelDB_log")}}};
-    ado.calls.clear();
+    ASSERT_EQ(db_.connect(u"10.0.0.7", u"Maroveldb", u"sa", u"pw"), 1);
+    ado_.rows = {{{u"name", FieldValue::text(u"MarovelDB")}},
+                 {{u"name", FieldValue::text(u"MarovelDB_log")}}};
+    ado_.calls.clear();
   }
   // The members called on the record set's own Recordset, in order.
   std::vector<std::string> recordsetCalls() const {
     std::vector<std::string> names;
-    for (const auto& c : ado.calls) {
+    for (const auto& c : ado_.calls) {
       if (c.kind == "Recordset" && c.id == 0) names.push_back(c.member);
     }
     return names;
@@ -43,27 +43,27 @@ class RecordSet : public ::testing::Test {
   int nextHandedOut() {
     ComRef c;
     rg_ShuJuKu_ShiFouChengGong result;
-    db.takeConnection(c, result);
-    db.returnConnection(c);
+    db_.takeConnection(c, result);
+    db_.returnConnection(c);
     return FakeAdo::idOf(c);
   }
 
-  FakeAdo ado;  // first: outlives everything below
-  rg_ShuJuKu_ODBCShuJuKu db;
-  rg_ShuJuKu_ODBCJiLuJi rs;
+  FakeAdo ado_;  // first: outlives everything below
+  rg_ShuJuKu_ODBCShuJuKu db_;
+  rg_ShuJuKu_ODBCJiLuJi rs_;
 };
 
 TEST_F(RecordSet, QueryOpensOnABorrowedConnectionThatIsAlreadyBackInThePool) {
-  ASSERT_EQ(rs.query(u"select * from [Maroveldb].[dbo].[sysfiles]", &db), 1);
-  EXPECT_EQ(rs.mode(), 1);
+  ASSERT_EQ(rs_.query(u"select * from [Maroveldb].[dbo].[sysfiles]", &db_), 1);
+  EXPECT_EQ(rs_.mode(), 1);
   EXPECT_EQ(recordsetCalls(), (std::vector<std::string>{"CursorLocation", "Open", "MovePrevious"}));
 
-  const auto cursor = ado.callsTo("Recordset", "CursorLocation");
+  const auto cursor = ado_.callsTo("Recordset", "CursorLocation");
   ASSERT_EQ(cursor.size(), 1u);
   EXPECT_TRUE(cursor[0]->put);
   EXPECT_EQ(cursor[0]->args.back().value.get().lVal, 3);
 
-  const auto open = ado.callsTo("Recordset", "Open");
+  const auto open = ado_.callsTo("Recordset", "Open");
   ASSERT_EQ(open.size(), 1u);
   const auto& args = open[0]->args;
   ASSERT_EQ(args.size(), 5u);
@@ -76,58 +76,58 @@ TEST_F(RecordSet, QueryOpensOnABorrowedConnectionThatIsAlreadyBackInThePool) {
     EXPECT_EQ(args[i].value.get().lVal, -1);
   }
 
-  EXPECT_EQ(FakeAdo::idOf(rs.heldConnection()), 0);
-  EXPECT_EQ(db.pooledCount(), 100);
+  EXPECT_EQ(FakeAdo::idOf(rs_.heldConnection()), 0);
+  EXPECT_EQ(db_.pooledCount(), 100);
   EXPECT_EQ(nextHandedOut(), 1);  // connection 0 went back to the tail
   // The argument variants were cleared: the pool, the record set and the fake hold it.
-  EXPECT_EQ(FakeAdo::references(ado.connections()[0]), 3u);
+  EXPECT_EQ(FakeAdo::references(ado_.connections()[0]), 3u);
 }
 
 TEST_F(RecordSet, AFailedOpenAnswersZeroWithoutMovePrevious) {
-  ado.statementFails = [](const Text&) { return true; };
-  EXPECT_EQ(rs.query(u"select nosuchcolumn", &db), 0);
-  EXPECT_EQ(rs.mode(), 1);
+  ado_.statementFails = [](const Text&) { return true; };
+  EXPECT_EQ(rs_.query(u"select nosuchcolumn", &db_), 0);
+  EXPECT_EQ(rs_.mode(), 1);
   EXPECT_EQ(recordsetCalls(), (std::vector<std::string>{"CursorLocation", "Open"}));
 }
 
 TEST_F(RecordSet, ASecondQueryWithoutCloseFailsOnANewlyBorrowedConnection) {
-  ASSERT_EQ(rs.query(u"select 1", &db), 1);
-  EXPECT_EQ(rs.query(u"select 2", &db), 0);
-  EXPECT_EQ(FakeAdo::idOf(rs.heldConnection()), 1);
-  EXPECT_EQ(rs.close(), 1);
-  EXPECT_EQ(rs.query(u"select 3", &db), 1);
+  ASSERT_EQ(rs_.query(u"select 1", &db_), 1);
+  EXPECT_EQ(rs_.query(u"select 2", &db_), 0);
+  EXPECT_EQ(FakeAdo::idOf(rs_.heldConnection()), 1);
+  EXPECT_EQ(rs_.close(), 1);
+  EXPECT_EQ(rs_.query(u"select 3", &db_), 1);
 }
 
 TEST_F(RecordSet, ANullConnectionObjectAnswersZeroAndSendsNothing) {
-  ASSERT_EQ(rs.query(u"select 1", &db), 1);
-  ASSERT_EQ(rs.close(), 1);
-  ado.calls.clear();
+  ASSERT_EQ(rs_.query(u"select 1", &db_), 1);
+  ASSERT_EQ(rs_.close(), 1);
+  ado_.calls.clear();
   rg_ShuJuKu_ODBCShuJuKu nullObject;
   nullObject.setNullObject(true);
 
   for (rg_ShuJuKu_ODBCShuJuKu* none :
        {static_cast<rg_ShuJuKu_ODBCShuJuKu*>(nullptr), &nullObject}) {
-    EXPECT_EQ(rs.query(u"select 1", none), 0);
-    EXPECT_EQ(rs.mode(), 1);
-    EXPECT_EQ(rs.execute(kBatch, none), 0);
-    EXPECT_EQ(rs.mode(), 2);
-    EXPECT_EQ(FakeAdo::idOf(rs.heldConnection()), 0);  // unchanged
+    EXPECT_EQ(rs_.query(u"select 1", none), 0);
+    EXPECT_EQ(rs_.mode(), 1);
+    EXPECT_EQ(rs_.execute(kBatch, none), 0);
+    EXPECT_EQ(rs_.mode(), 2);
+    EXPECT_EQ(FakeAdo::idOf(rs_.heldConnection()), 0);  // unchanged
   }
-  EXPECT_TRUE(ado.calls.empty());
+  EXPECT_TRUE(ado_.calls.empty());
 }
 
 TEST_F(RecordSet, NoConnectionToBeHadAnswersZeroAndEmptiesTheHeldOne) {
-  ASSERT_EQ(rs.query(u"select 1", &db), 1);
-  ASSERT_EQ(rs.close(), 1);
+  ASSERT_EQ(rs_.query(u"select 1", &db_), 1);
+  ASSERT_EQ(rs_.close(), 1);
   rg_ShuJuKu_ODBCShuJuKu neverConnected;
-  ado.calls.clear();
+  ado_.calls.clear();
 
-  EXPECT_EQ(rs.query(u"select 1", &neverConnected), 0);
-  EXPECT_EQ(rs.mode(), 0);
-  EXPECT_TRUE(rs.heldConnection().empty());
-  EXPECT_EQ(rs.execute(kBatch, &neverConnected), 0);
-  EXPECT_EQ(rs.mode(), 0);
-  EXPECT_TRUE(ado.calls.empty());
+  EXPECT_EQ(rs_.query(u"select 1", &neverConnected), 0);
+  EXPECT_EQ(rs_.mode(), 0);
+  EXPECT_TRUE(rs_.heldConnection().empty());
+  EXPECT_EQ(rs_.execute(kBatch, &neverConnected), 0);
+  EXPECT_EQ(rs_.mode(), 0);
+  EXPECT_TRUE(ado_.calls.empty());
 }
 
 struct GuardCase {
@@ -148,18 +148,18 @@ class StatementGuard : public RecordSet, public ::testing::WithParamInterface<Gu
 
 TEST_P(StatementGuard, RefusesOnlyStatementsWhoseFirstSixCharactersReadSelect) {
   const GuardCase& c = GetParam();
-  const int32_t answer = rs.execute(c.statement, &db);
+  const int32_t answer = rs_.execute(c.statement, &db_);
   // Borrowed either way: the guard comes after the connection is taken.
-  EXPECT_EQ(FakeAdo::idOf(rs.heldConnection()), 0);
-  const auto opens = ado.callsTo("Recordset", "Open");
+  EXPECT_EQ(FakeAdo::idOf(rs_.heldConnection()), 0);
+  const auto opens = ado_.callsTo("Recordset", "Open");
   if (c.sent) {
     EXPECT_EQ(answer, 1);
-    EXPECT_EQ(rs.mode(), 2);
+    EXPECT_EQ(rs_.mode(), 2);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0]->args[0].value.toText(), c.statement);
   } else {
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(rs.mode(), 0);
+    EXPECT_EQ(rs_.mode(), 0);
     EXPECT_TRUE(recordsetCalls().empty());
   }
 }
@@ -189,12 +189,12 @@ class CloseRules : public RecordSet, public ::testing::WithParamInterface<CloseC
 
 TEST_P(CloseRules, CloseAnswersOneWithoutACallOnlyAfterAnExecute) {
   const CloseCase& c = GetParam();
-  c.before(rs, db);
-  EXPECT_EQ(rs.mode(), c.mode);
-  ado.calls.clear();
-  EXPECT_EQ(rs.close(), c.answer);
-  EXPECT_EQ(rs.mode(), 0);
-  EXPECT_EQ(ado.count("Recordset", "Close"), c.callsClose ? 1 : 0);
+  c.before(rs_, db_);
+  EXPECT_EQ(rs_.mode(), c.mode);
+  ado_.calls.clear();
+  EXPECT_EQ(rs_.close(), c.answer);
+  EXPECT_EQ(rs_.mode(), 0);
+  EXPECT_EQ(ado_.count("Recordset", "Close"), c.callsClose ? 1 : 0);
 }
 
 using Rs = rg_ShuJuKu_ODBCJiLuJi;
@@ -223,17 +223,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(RecordSet, AQueryLeftOpenBlocksExecuteUntilACloseWithModeQuery) {
-  ASSERT_EQ(rs.query(u"select 1", &db), 1);
-  EXPECT_EQ(rs.execute(kBatch, &db), 0);  // the Recordset is still open
-  EXPECT_EQ(rs.mode(), 2);
-  ado.calls.clear();
-  EXPECT_EQ(rs.close(), 1);  // mode 2: no call, the query stays open
-  EXPECT_TRUE(ado.calls.empty());
-  EXPECT_EQ(rs.execute(kBatch, &db), 0);
-  EXPECT_EQ(rs.close(), 1);
-  EXPECT_EQ(rs.query(u"select 1", &db), 0);
-  EXPECT_EQ(rs.close(), 1);  // mode 1: closes the old query
-  EXPECT_EQ(rs.execute(kBatch, &db), 1);
+  ASSERT_EQ(rs_.query(u"select 1", &db_), 1);
+  EXPECT_EQ(rs_.execute(kBatch, &db_), 0);  // the Recordset is still open
+  EXPECT_EQ(rs_.mode(), 2);
+  ado_.calls.clear();
+  EXPECT_EQ(rs_.close(), 1);  // mode 2: no call, the query stays open
+  EXPECT_TRUE(ado_.calls.empty());
+  EXPECT_EQ(rs_.execute(kBatch, &db_), 0);
+  EXPECT_EQ(rs_.close(), 1);
+  EXPECT_EQ(rs_.query(u"select 1", &db_), 0);
+  EXPECT_EQ(rs_.close(), 1);  // mode 1: closes the old query
+  EXPECT_EQ(rs_.execute(kBatch, &db_), 1);
 }
 
 // execute's answer covers every statement of the batch.
@@ -252,16 +252,16 @@ class BatchResults : public RecordSet, public ::testing::WithParamInterface<Batc
 
 TEST_P(BatchResults, ExecuteStepsThroughEveryResult) {
   const BatchCase& c = GetParam();
-  ado.nextSteps = c.steps;
-  ado.failForever = c.failForever;
-  ado.statementFails = [&](const Text&) { return c.openFails; };
-  EXPECT_EQ(rs.execute(kBatch, &db), c.answer);
-  EXPECT_EQ(rs.mode(), 2);
-  EXPECT_EQ(ado.count("Recordset", "Open"), 1);
-  EXPECT_EQ(ado.count("Recordset", "NextRecordset"), c.nextCalls);
+  ado_.nextSteps = c.steps;
+  ado_.failForever = c.failForever;
+  ado_.statementFails = [&](const Text&) { return c.openFails; };
+  EXPECT_EQ(rs_.execute(kBatch, &db_), c.answer);
+  EXPECT_EQ(rs_.mode(), 2);
+  EXPECT_EQ(ado_.count("Recordset", "Open"), 1);
+  EXPECT_EQ(ado_.count("Recordset", "NextRecordset"), c.nextCalls);
   // Whatever the stepping met, the next statement can open.
-  ado.statementFails = [](const Text&) { return false; };
-  EXPECT_EQ(rs.query(u"select 1", &db), 1);
+  ado_.statementFails = [](const Text&) { return false; };
+  EXPECT_EQ(rs_.query(u"select 1", &db_), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,25 +280,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.what); });
 
 TEST_F(RecordSet, MovesPassTheRecordsetsAnswersOn) {
-  EXPECT_EQ(rs.moveFirst(), 0);  // not open
-  ASSERT_EQ(rs.query(u"select name from sysfiles", &db), 1);
-  EXPECT_EQ(rs.moveNext(), 1);  // from before the first row onto it
-  EXPECT_EQ(rs.moveNext(), 1);
-  EXPECT_EQ(rs.moveNext(), 1);  // onto the end position
-  EXPECT_EQ(rs.moveNext(), 0);
-  EXPECT_EQ(rs.moveFirst(), 1);
-  EXPECT_EQ(rs.mode(), 1);
+  EXPECT_EQ(rs_.moveFirst(), 0);  // not open
+  ASSERT_EQ(rs_.query(u"select name from sysfiles", &db_), 1);
+  EXPECT_EQ(rs_.moveNext(), 1);  // from before the first row onto it
+  EXPECT_EQ(rs_.moveNext(), 1);
+  EXPECT_EQ(rs_.moveNext(), 1);  // onto the end position
+  EXPECT_EQ(rs_.moveNext(), 0);
+  EXPECT_EQ(rs_.moveFirst(), 1);
+  EXPECT_EQ(rs_.mode(), 1);
 }
 
 TEST_F(RecordSet, DestructionLetsGoOfAnOpenQueryWithoutClosingIt) {
   auto own = std::make_unique<rg_ShuJuKu_ODBCJiLuJi>();
-  ASSERT_EQ(own->query(u"select 1", &db), 1);
-  const ComRef recordset = ado.recordsets().back();
-  ado.calls.clear();
+  ASSERT_EQ(own->query(u"select 1", &db_), 1);
+  const ComRef recordset = ado_.recordsets().back();
+  ado_.calls.clear();
   own.reset();
-  EXPECT_TRUE(ado.calls.empty());
-  EXPECT_EQ(FakeAdo::references(recordset), 2u);             // the fake's and ours
-  EXPECT_EQ(FakeAdo::references(ado.connections()[0]), 2u);  // the pool's and the fake's
+  EXPECT_TRUE(ado_.calls.empty());
+  EXPECT_EQ(FakeAdo::references(recordset), 2u);              // the fake's and ours
+  EXPECT_EQ(FakeAdo::references(ado_.connections()[0]), 2u);  // the pool's and the fake's
 }
 
 }  // namespace

@@ -336,19 +336,19 @@ INSTANTIATE_TEST_SUITE_P(
 class StandinBatchReply : public ::testing::Test {
  protected:
   BatchOutcome run(const std::string& batch) {
-    return runBatch(engine, ctx, batch, scenario.faults, sink);
+    return runBatch(engine_, ctx_, batch, scenario_.faults, sink_);
   }
-  Scenario scenario = *parseScenario(kScenario).scenario;
-  Catalog catalog{scenario.databases};
-  Engine engine{catalog, scenario, u"TEST"};
-  ExecContext ctx{"Maroveldb"};
-  Sink sink;
+  Scenario scenario_ = *parseScenario(kScenario).scenario;
+  Catalog catalog_{scenario_.databases};
+  Engine engine_{catalog_, scenario_, u"TEST"};
+  ExecContext ctx_{"Maroveldb"};
+  Sink sink_;
 };
 
 TEST_F(StandinBatchReply, StatementsAreJoinedByTheMoreBitAndTheLastDoneEndsIt) {
   run("ALTER DATABASE Maroveldb SET RECOVERY FULL;ALTER DATABASE x SET RECOVERY FULL");
   // ALTER returns nothing but its DONE; the failed one adds ERROR 5011 and 5069 before its own.
-  const Bytes& b = sink.bytes;
+  const Bytes& b = sink_.bytes;
   ASSERT_GE(b.size(), 26u);
   EXPECT_EQ(b[0], tds::kDone);
   EXPECT_EQ(b[1] | (b[2] << 8), tds::kDoneMore);
@@ -358,25 +358,26 @@ TEST_F(StandinBatchReply, StatementsAreJoinedByTheMoreBitAndTheLastDoneEndsIt) {
 }
 
 TEST_F(StandinBatchReply, AttentionBeforeAStatementEndsTheReplyWithAnAcknowledgement) {
-  sink.attention = true;
+  sink_.attention = true;
   BatchOutcome out = run("ALTER DATABASE Maroveldb SET RECOVERY SIMPLE");
   EXPECT_EQ(out.end, BatchOutcome::End::kAttention);
   EXPECT_EQ(out.statementsRun, 0);
-  EXPECT_EQ(sink.bytes, (Bytes{tds::kDone, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(catalog.snapshot("Maroveldb")->recovery, Recovery::kFull);
+  EXPECT_EQ(sink_.bytes, (Bytes{tds::kDone, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(catalog_.snapshot("Maroveldb")->recovery, Recovery::kFull);
 }
 
 // A slow shrink: the batch stalls before the matching statement, and a client that gives
 // up (query timeout) cancels it there, after the switch to SIMPLE.
 TEST_F(StandinBatchReply, AStatementDelayStallsThereAndAttentionDuringItStopsTheBatch) {
-  scenario = *parseScenario(std::string(kScenario) + "fault statement-delay \"shrinkfile\" 45000\n")
-                  .scenario;
-  sink.attentionDuringPause = true;
+  scenario_ =
+      *parseScenario(std::string(kScenario) + "fault statement-delay \"shrinkfile\" 45000\n")
+           .scenario;
+  sink_.attentionDuringPause = true;
   BatchOutcome out = run(kCleanupBatch);
   EXPECT_EQ(out.end, BatchOutcome::End::kAttention);
   EXPECT_EQ(out.statementsRun, 4);
-  EXPECT_EQ(sink.pauses, std::vector<int>{45000});
-  EXPECT_EQ(catalog.snapshot("Maroveldb")->recovery, Recovery::kSimple);
+  EXPECT_EQ(sink_.pauses, std::vector<int>{45000});
+  EXPECT_EQ(catalog_.snapshot("Maroveldb")->recovery, Recovery::kSimple);
 }
 
 struct CatalogCase {

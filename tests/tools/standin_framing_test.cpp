@@ -124,9 +124,9 @@ class StandinRequestAssembly : public ::testing::Test {
     h.type = type;
     h.status = status;
     h.length = static_cast<std::uint16_t>(payload.size() + kHeaderSize);
-    return assembler.addPacket(h, payload.data(), payload.size());
+    return assembler_.addPacket(h, payload.data(), payload.size());
   }
-  MessageAssembler assembler;
+  MessageAssembler assembler_;
 };
 
 TEST_F(StandinRequestAssembly, JoinsPacketsUntilEndOfMessage) {
@@ -140,7 +140,7 @@ TEST_F(StandinRequestAssembly, JoinsPacketsUntilEndOfMessage) {
             MessageAssembler::Result::kNeedMore);
   EXPECT_EQ(feed(kSqlBatch, packets[2].header.status, packets[2].payload),
             MessageAssembler::Result::kComplete);
-  Message m = assembler.take();
+  Message m = assembler_.take();
   EXPECT_EQ(m.type, kSqlBatch);
   EXPECT_EQ(m.payload, payload);
 }
@@ -148,9 +148,9 @@ TEST_F(StandinRequestAssembly, JoinsPacketsUntilEndOfMessage) {
 TEST_F(StandinRequestAssembly, AttentionAbandonsAHalfSentRequest) {
   EXPECT_EQ(feed(kSqlBatch, 0, pattern(100)), MessageAssembler::Result::kNeedMore);
   EXPECT_EQ(feed(kAttention, kEndOfMessage, {}), MessageAssembler::Result::kComplete);
-  EXPECT_EQ(assembler.take().type, kAttention);
+  EXPECT_EQ(assembler_.take().type, kAttention);
   EXPECT_EQ(feed(kSqlBatch, kEndOfMessage, pattern(5)), MessageAssembler::Result::kComplete);
-  EXPECT_EQ(assembler.take().payload, pattern(5));
+  EXPECT_EQ(assembler_.take().payload, pattern(5));
 }
 
 TEST_F(StandinRequestAssembly, RejectsTypeChangeAndOversizedMessages) {

@@ -51,15 +51,16 @@ constexpr const char* kCleanupBatch =
 
 class StandinTsql : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(db.startDemo()); }
+  void SetUp() override { ASSERT_TRUE(db_.startDemo()); }
   std::string logPages(const std::string& field) const {
-    return jsonPath(db.lastState(), {"databases", "Maroveldb", "files", "MarovelDB_log", field});
+    return jsonPath(db_.lastState(), {"databases", "Maroveldb", "files", "MarovelDB_log", field});
   }
-  testsupport::Standin db;
+  testsupport::Standin db_;
 };
 
 TEST_F(StandinTsql, LogsInAndPrintsTheSysfilesRows) {
-  TsqlRun r = runTsql(db, "select * from [Maroveldb].[dbo].[sysfiles]\ngo\nexit\n", db.password());
+  TsqlRun r =
+      runTsql(db_, "select * from [Maroveldb].[dbo].[sysfiles]\ngo\nexit\n", db_.password());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("fileid\tgroupid\tsize\tmaxsize\tgrowth\tstatus\tperf\tname\tfilename"),
             std::string::npos)
@@ -67,22 +68,22 @@ TEST_F(StandinTsql, LogsInAndPrintsTheSysfilesRows) {
   EXPECT_NE(r.output.find("\tMarovelDB\tD:\\SQLData\\MarovelDB.mdf"), std::string::npos);
   EXPECT_NE(r.output.find("\tMarovelDB_log\tD:\\SQLData\\MarovelDB_log.ldf"), std::string::npos);
   EXPECT_NE(r.output.find("(2 rows affected)"), std::string::npos);
-  std::string login = db.eventsOf("login").at(0);
+  std::string login = db_.eventsOf("login").at(0);
   EXPECT_EQ(jsonField(login, "application"), "TSQL");
   EXPECT_EQ(jsonField(login, "database"), "");
 }
 
 TEST_F(StandinTsql, CleanupBatchLeavesFullRecoveryAndASmallerLog) {
   long before = std::stol(logPages("size"));
-  TsqlRun r = runTsql(db, std::string(kCleanupBatch) + "\ngo\nexit\n", db.password());
+  TsqlRun r = runTsql(db_, std::string(kCleanupBatch) + "\ngo\nexit\n", db_.password());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("DbId\tFileId\tCurrentSize\tMinimumSize\tUsedPages\tEstimatedPages"),
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("Msg 2528"), std::string::npos);
-  EXPECT_EQ(jsonPath(db.lastState(), {"databases", "Maroveldb", "recovery"}), "FULL");
+  EXPECT_EQ(jsonPath(db_.lastState(), {"databases", "Maroveldb", "recovery"}), "FULL");
   EXPECT_LT(std::stol(logPages("size")), before);
-  EXPECT_EQ(jsonField(db.lastState(), "statements"), "8");
+  EXPECT_EQ(jsonField(db_.lastState(), "statements"), "8");
 }
 
 struct TsqlFailure {
@@ -100,15 +101,15 @@ class StandinTsqlFailure : public StandinTsql, public ::testing::WithParamInterf
 
 TEST_P(StandinTsqlFailure, LoginIsRefused) {
   const TsqlFailure& f = GetParam();
-  TsqlRun r = runTsql(db, "select @@version\ngo\nexit\n",
-                      f.wrongPassword ? db.password() + "x" : db.password(), f.args, f.env);
+  TsqlRun r = runTsql(db_, "select @@version\ngo\nexit\n",
+                      f.wrongPassword ? db_.password() + "x" : db_.password(), f.args, f.env);
   EXPECT_NE(r.exitCode, 0) << r.output;
   for (const std::string& text : f.inOutput) {
     EXPECT_NE(r.output.find(text), std::string::npos) << text << " in:\n" << r.output;
   }
-  ASSERT_TRUE(db.waitForEvents("login", 1));
-  EXPECT_EQ(jsonField(db.eventsOf("login").at(0), "outcome"), f.outcome);
-  EXPECT_TRUE(db.eventsOf("batch").empty());
+  ASSERT_TRUE(db_.waitForEvents("login", 1));
+  EXPECT_EQ(jsonField(db_.eventsOf("login").at(0), "outcome"), f.outcome);
+  EXPECT_TRUE(db_.eventsOf("batch").empty());
 }
 
 // TDS 5.0 is what FreeTDS falls back to, and its login carries the password in clear; 7.1

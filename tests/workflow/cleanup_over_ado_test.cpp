@@ -64,17 +64,18 @@ void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 class CleanupOverAdo : public ::testing::TestWithParam<BatchCase> {
  protected:
   void SetUp() override {
-    ado.rows = {{{u"name", FieldValue::text(u"MarovelDB")}, {u"size", FieldValue::int32(1280)}},
-                {{u"name", FieldValue::text(u"MarovelDB_log")}, {u"size", FieldValue::int32(130)}}};
-    workflow.connectAndReport();
-    ASSERT_EQ(window.lines.size(), 10u);
-    ASSERT_EQ(window.lines[3], Text(u"已找到数据库： MarovelDB"));
+    ado_.rows = {
+        {{u"name", FieldValue::text(u"MarovelDB")}, {u"size", FieldValue::int32(1280)}},
+        {{u"name", FieldValue::text(u"MarovelDB_log")}, {u"size", FieldValue::int32(130)}}};
+    workflow_.connectAndReport();
+    ASSERT_EQ(window_.lines.size(), 10u);
+    ASSERT_EQ(window_.lines[3], Text(u"已找到数据库： MarovelDB"));
   }
 
   // The connection each Open of `statement` was given, in order.
   std::vector<int> connectionsOf(const Text& statement) const {
     std::vector<int> ids;
-    for (const fakeado::Call* open : ado.callsTo("Recordset", "Open")) {
+    for (const fakeado::Call* open : ado_.callsTo("Recordset", "Open")) {
       if (open->args.size() == 5 && open->args[0].value.toText() == statement) {
         EXPECT_EQ(open->args[1].type, VT_UNKNOWN);
         ids.push_back(open->args[1].objectId);
@@ -83,18 +84,18 @@ class CleanupOverAdo : public ::testing::TestWithParam<BatchCase> {
     return ids;
   }
   int opened(const Text& statement) const {
-    return static_cast<int>(std::count(ado.opened.begin(), ado.opened.end(), statement));
+    return static_cast<int>(std::count(ado_.opened.begin(), ado_.opened.end(), statement));
   }
 
-  FakeAdo ado;  // first: outlives everything below
-  rg_ShuJuKu_ODBCShuJuKu connection;
-  rg_ShuJuKu_ODBCJiLuJi recordSet;
-  OdbcDatabase database{connection, recordSet};
-  FakeWindow window;
-  FakeFiles files;
-  Text serverAddress = u"10.0.0.7";
-  Text password = u"pw";
-  LogCleanupWorkflow workflow{window, database, files, serverAddress, password};
+  FakeAdo ado_;  // first: outlives everything below
+  rg_ShuJuKu_ODBCShuJuKu connection_;
+  rg_ShuJuKu_ODBCJiLuJi recordSet_;
+  OdbcDatabase database_{connection_, recordSet_};
+  FakeWindow window_;
+  FakeFiles files_;
+  Text serverAddress_ = u"10.0.0.7";
+  Text password_ = u"pw";
+  LogCleanupWorkflow workflow_{window_, database_, files_, serverAddress_, password_};
 };
 
 TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
@@ -102,13 +103,13 @@ TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
   const Text batch(kCleanupBatch);
   const Text restore(kRestoreFullRecovery);
   const Text report(kReportQuery);
-  ado.stepsApplyTo = [&](const Text& s) { return s == batch; };
-  ado.nextSteps = c.steps;
-  ado.failForever = c.failForever;
-  ado.statementFails = [&](const Text& s) { return c.openFails && s == batch; };
+  ado_.stepsApplyTo = [&](const Text& s) { return s == batch; };
+  ado_.nextSteps = c.steps;
+  ado_.failForever = c.failForever;
+  ado_.statementFails = [&](const Text& s) { return c.openFails && s == batch; };
 
-  workflow.cleanLog();
-  EXPECT_EQ(window.lines, c.succeeds ? doneThenReport() : failedThenReport());
+  workflow_.cleanLog();
+  EXPECT_EQ(window_.lines, c.succeeds ? doneThenReport() : failedThenReport());
   if (c.succeeds) {
     EXPECT_TRUE(connectionsOf(restore).empty()) << "nothing extra after a successful batch";
   } else {
@@ -121,11 +122,11 @@ TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
   EXPECT_EQ(opened(report), 2);
 
   // The second press, with the server well again.
-  ado.nextSteps.clear();
-  ado.failForever = false;
-  ado.statementFails = [](const Text&) { return false; };
-  workflow.cleanLog();
-  EXPECT_EQ(window.lines, doneThenReport());
+  ado_.nextSteps.clear();
+  ado_.failForever = false;
+  ado_.statementFails = [](const Text&) { return false; };
+  workflow_.cleanLog();
+  EXPECT_EQ(window_.lines, doneThenReport());
   EXPECT_EQ(opened(batch), c.openFails ? 1 : 2);
   EXPECT_EQ(opened(report), 3);
   EXPECT_EQ(connectionsOf(restore).size(), c.succeeds ? 0u : 1u);

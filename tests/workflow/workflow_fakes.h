@@ -50,7 +50,7 @@ class FakeDatabase final : public DatabaseOperations {
     statements.push_back(statement);
     if (open || !queryWorks) return 0;
     open = true;
-    row = -1;
+    row_ = -1;
     return 1;
   }
   int32_t execute(const Text& statement) override {
@@ -68,12 +68,12 @@ class FakeDatabase final : public DatabaseOperations {
   }
   int32_t moveFirst() override {
     calls.push_back("moveFirst");
-    row = 0;
+    row_ = 0;
     return currentRow() != nullptr ? 1 : 0;
   }
   int32_t moveNext() override {
     calls.push_back("moveNext");
-    ++row;
+    ++row_;
     return currentRow() != nullptr ? 1 : 0;
   }
   Text fieldText(const Text& name) override {
@@ -97,10 +97,10 @@ class FakeDatabase final : public DatabaseOperations {
 
  private:
   const FileRow* currentRow() const {
-    if (!open || row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
-    return &rows[static_cast<std::size_t>(row)];
+    if (!open || row_ < 0 || row_ >= static_cast<int>(rows.size())) return nullptr;
+    return &rows[static_cast<std::size_t>(row_)];
   }
-  int row = -1;
+  int row_ = -1;
 };
 
 // Files by their Windows path, as raw bytes; records which ones were read.
