@@ -16,8 +16,6 @@
 #include "measure.h"
 #include "shown_launch.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace bench;

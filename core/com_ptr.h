@@ -24,7 +24,7 @@ class ComPtr {
   ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
   ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   ComPtr& operator=(const ComPtr& other) {
-    reset(other.p_);
+    if (this != &other) reset(other.p_);
     return *this;
   }
   ComPtr& operator=(ComPtr&& other) noexcept {

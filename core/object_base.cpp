@@ -29,10 +29,10 @@ bool ObjectBase::isKindOf(const ClassInfo& info) const {
   return classInfoIsKindOf(classInfo(), info);
 }
 
-bool classInfoIsKindOf(const ClassInfo& info, const ClassInfo& target) {
+bool classInfoIsKindOf(const ClassInfo& actual, const ClassInfo& wanted) {
   // Classes are identified by name.
-  for (const ClassInfo* c = &info; c != nullptr; c = c->parent) {
-    if (c == &target || std::strcmp(c->name, target.name) == 0) return true;
+  for (const ClassInfo* c = &actual; c != nullptr; c = c->parent) {
+    if (c == &wanted || std::strcmp(c->name, wanted.name) == 0) return true;
   }
   return false;
 }

@@ -68,5 +68,5 @@ class ObjectBase {
   uintptr_t baseWord_ = 0;
 };
 
-// Class test helper: true for `info` and every ancestor of it.
-bool classInfoIsKindOf(const ClassInfo& info, const ClassInfo& target);
+// Class test helper: true when `wanted` is `actual` or an ancestor of it.
+bool classInfoIsKindOf(const ClassInfo& actual, const ClassInfo& wanted);

@@ -20,7 +20,8 @@ constexpr uint16_t FADF_VARIANT = 0x800;
 // block starts 8 bytes earlier so that the characters stay 8-aligned.
 constexpr size_t kBstrHeader = 8;
 
-uint32_t& bstrBytes(BSTR s) {
+// The length word before the characters is written through the answer.
+uint32_t& bstrBytes(BSTR s) {  // NOLINT(readability-non-const-parameter)
   return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(s) - sizeof(uint32_t));
 }
 
@@ -87,11 +88,10 @@ size_t elementSize(VARTYPE vt) {
     case VT_CY:
     case VT_DATE:
       return 8;
-    case VT_BSTR:
-      return sizeof(BSTR);
+    case VT_BSTR:  // each element a pointer: to the characters, or to the object
     case VT_DISPATCH:
     case VT_UNKNOWN:
-      return sizeof(IUnknown*);
+      return sizeof(void*);
     case VT_DECIMAL:
       return sizeof(DECIMAL);
     case VT_VARIANT:

@@ -24,12 +24,12 @@ const char* passwordSource();
 class ComApartment {
  public:
   ComApartment();
-  ~ComApartment();
+  ~ComApartment();  // NOLINT(performance-trivially-destructible): Windows uninitialises COM
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
 
  private:
-  bool initialised_ = false;
+  [[maybe_unused]] bool initialised_ = false;  // Windows: CoInitializeEx succeeded
 };
 
 }  // namespace dbcheck

@@ -347,7 +347,7 @@ void checkKind(const Storage& s, const FieldValue& value) {
       const auto shown = exactNumber(ascii);
       FUZZ_CHECK(shown && shown->fractionDigits <= 4);
       const __int128 cy = scalarAs<int64_t>(s);
-      __int128 tenThousandths = shown->digits;
+      auto tenThousandths = static_cast<__int128>(shown->digits);
       for (int i = shown->fractionDigits; i < 4; ++i) tenThousandths *= 10;
       FUZZ_CHECK((shown->negative ? -tenThousandths : tenThousandths) == cy);
       FUZZ_CHECK(FieldValue::text(t).toInteger() == n);
@@ -388,7 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if ((holding & 4) != 0) {
     const FieldValue array = arrayOf(s.vt, in);
-    const FieldValue copy = array;
+    const FieldValue copy = array;  // NOLINT(performance-unnecessary-copy-initialization)
     FUZZ_CHECK(array.toText().empty() && array.toInteger() == 0);
     FUZZ_CHECK(copy.toText().empty() && copy.toInteger() == 0);
     if (array.type() & VT_ARRAY) {
@@ -402,7 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill(s, in);
   const FieldValue value = direct(s);
   checkKind(s, value);
-  const FieldValue copy = value;
+  const FieldValue copy = value;  // NOLINT(performance-unnecessary-copy-initialization)
   FUZZ_CHECK(copy.toText() == value.toText() && copy.toInteger() == value.toInteger());
 
   // Held by reference, a value converts as it does when held directly.

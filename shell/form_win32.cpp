@@ -50,7 +50,7 @@ LRESULT CALLBACK formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       // -1 makes CreateWindowExW fail, and Form::create answer 0.
       return form->createControls() == 1 ? 0 : -1;
     case WM_COMMAND: {
-      const auto child = reinterpret_cast<HWND>(lParam);
+      auto* const child = reinterpret_cast<HWND>(lParam);
       if (child != nullptr && HIWORD(wParam) == BN_CLICKED) {
         Control::Native* c = win32::controlOf(child);
         if (c != nullptr && c->click != nullptr) c->click->raise(c->owner);

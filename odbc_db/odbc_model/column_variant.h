@@ -11,6 +11,6 @@ namespace odbcmodel {
 HRESULT cellToVariant(const Cell& cell, VARIANT* out);
 
 // "-123.4500" as a DECIMAL; false when it is no decimal number or does not fit.
-bool parseDecimal(TextView digits, DECIMAL& out);
+bool parseDecimal(TextView t, DECIMAL& out);
 
 }  // namespace odbcmodel

@@ -83,7 +83,7 @@ void readSettingsFile(const std::string& path, Settings& settings, std::ostream&
     report << kTool << ": supportPhoneNumber is not set in " << path << "\n";
   }
   for (const char16_t drive : {u'T', u'U'}) {
-    if (settings.driveFolders.count(drive) == 0) {
+    if (!settings.driveFolders.contains(drive)) {
       report << kTool << ": drive" << static_cast<char>(drive) << " is not set in " << path
              << "; nothing is found on " << static_cast<char>(drive) << ":\n";
     }

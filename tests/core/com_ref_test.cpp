@@ -17,10 +17,11 @@ TEST(ComRefTest, CopiesAddAReferenceAndEachHolderReleasesOne) {
     ComRef c;
     c = b;
     EXPECT_EQ(object.refs(), 4);
-    c = c;  // self-assignment keeps the object
+    const ComRef& same = c;
+    c = same;  // self-assignment keeps the object
     EXPECT_EQ(object.refs(), 4);
     ComRef moved = std::move(b);
-    EXPECT_TRUE(b.empty());
+    EXPECT_TRUE(b.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
     EXPECT_EQ(object.refs(), 4);
     auto clone = a.clone();
     EXPECT_EQ(object.refs(), 5);
@@ -82,7 +83,7 @@ TEST(ComPtrTest, HoldsATypedPointerAndCountsEveryHandOver) {
     ComPtr<CountingDispatch> b = ComPtr<CountingDispatch>::adopt(&second);
     EXPECT_EQ(second.refs(), 2);
     a = std::move(b);  // `first` released, `second` handed on
-    EXPECT_FALSE(b);
+    EXPECT_FALSE(b);   // NOLINT(bugprone-use-after-move): moved-from is empty
     EXPECT_EQ(first.refs(), 1);
     EXPECT_EQ(second.refs(), 2);
     ComPtr<IUnknown> unknown(a.get());

@@ -45,7 +45,7 @@ constexpr int kPooled = rg_ShuJuKu_ODBCShuJuKu::kConnectCount;
 // 50 KB per round. Under AddressSanitizer the freed-memory quarantine (256 MB)
 // grows RSS by design: there LeakSanitizer checks instead, and the figures are
 // only printed.
-constexpr std::int64_t kGrowthBoundKb = 4 * 1024;
+constexpr std::int64_t kGrowthBoundKb = 4 * 1024LL;
 
 int rounds() {
   const char* value = std::getenv("KLT_REPETITION_ROUNDS");

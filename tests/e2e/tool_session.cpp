@@ -75,6 +75,7 @@ void ToolSession::tickPlainProject() {
 std::vector<Text> ToolSession::lines() const {
   std::vector<Text> out;
   const ListBox& list = window_->list();
+  out.reserve(static_cast<std::size_t>(list.lineCount()));
   for (int32_t i = 0; i < list.lineCount(); ++i) out.push_back(list.line(i));
   return out;
 }

@@ -3,6 +3,7 @@
 // HRESULT (the automation layer only answers 1/0) so a test can tell which
 // ADO rule refused a call.
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "core/com_ref.h"
@@ -19,7 +20,8 @@ inline HRESULT invoke(const ComRef& object, const char16_t* member, WORD flags,
   HRESULT hr = object.get()->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) return hr;
   std::vector<VARIANT> reversed;
-  for (auto it = args.end(); it != args.begin();) reversed.push_back((--it)->get());
+  reversed.reserve(args.size());
+  for (auto it = std::rbegin(args); it != std::rend(args); ++it) reversed.push_back(it->get());
   DISPID put = DISPID_PROPERTYPUT;
   DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
   if ((flags & DISPATCH_PROPERTYPUT) != 0) {
@@ -42,7 +44,7 @@ inline HRESULT get(const ComRef& object, const char16_t* property, FieldValue& o
   return invoke(object, property, DISPATCH_PROPERTYGET, args, &out);
 }
 
-inline HRESULT put(const ComRef& object, const char16_t* property, FieldValue value) {
+inline HRESULT put(const ComRef& object, const char16_t* property, const FieldValue& value) {
   return invoke(object, property, DISPATCH_PROPERTYPUT, {value});
 }
 

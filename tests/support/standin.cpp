@@ -130,6 +130,7 @@ bool Standin::launch(const std::vector<std::string>& modeArgs, const std::string
                                    "--event-log",       eventLog_};
   args.insert(args.end(), modeArgs.begin(), modeArgs.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

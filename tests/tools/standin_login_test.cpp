@@ -12,8 +12,7 @@ namespace {
 // A LOGIN7 record laid out as FreeTDS 1.3 sends it for TDS 7.4.
 struct LoginFields {
   std::u16string host = u"vm", user = u"sa", password = u"Secret#1", app = u"TSQL",
-                 server = u"127.0.9.1", library = u"TDS-Library", language = u"",
-                 database = u"Maroveldb";
+                 server = u"127.0.9.1", library = u"TDS-Library", language, database = u"Maroveldb";
 };
 
 std::uint8_t obfuscate(std::uint8_t b) {

@@ -86,6 +86,7 @@ class WindowsEndToEnd : public ::testing::Test {
 
   std::vector<std::wstring> lines() const {
     std::vector<std::wstring> out;
+    out.reserve(static_cast<std::size_t>(window_->list().lineCount()));
     for (int32_t i = 0; i < window_->list().lineCount(); ++i)
       out.push_back(w(window_->list().line(i)));
     return out;

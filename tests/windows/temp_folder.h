@@ -23,7 +23,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   std::wstring write(const std::wstring& name, const std::string& bytes) {
-    const std::wstring file = path_ + L"\\" + name;
+    std::wstring file = path_ + L"\\" + name;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -33,7 +33,7 @@ class TempFolder {
   }
   // A copy of `from` in this folder; empty when the copy fails.
   std::wstring copy(const std::wstring& from, const std::wstring& name) {
-    const std::wstring file = path_ + L"\\" + name;
+    std::wstring file = path_ + L"\\" + name;
     if (!CopyFileW(from.c_str(), file.c_str(), FALSE)) return {};
     files_.push_back(file);
     return file;

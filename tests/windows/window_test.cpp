@@ -34,7 +34,7 @@ std::wstring className(HWND h) {
 
 LOGFONTW fontOf(HWND h) {
   LOGFONTW lf{};
-  const auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+  auto* const font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
   EXPECT_NE(font, nullptr);
   GetObjectW(font, sizeof lf, &lf);
   return lf;

@@ -14,18 +14,8 @@ const Text kRule44(44, u'-');
 const Text kRule51(51, u'-');
 
 std::vector<Text> afterReport() {
-  return {kRule44,
-          u"数据库： "
-          u"MarovelDB",
-          u"",
-          u"数据库大小: "
-          u"10MB",
-          kRule44,
-          u"日志："
-          u"MarovelDB_log",
-          u"",
-          u" 日志大小: "
-          u"1MB"};
+  return {kRule44, u"数据库： MarovelDB",  u"", u"数据库大小: 10MB",
+          kRule44, u"日志：MarovelDB_log", u"", u" 日志大小: 1MB"};
 }
 
 struct Fixture {

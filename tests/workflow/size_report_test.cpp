@@ -103,19 +103,11 @@ TEST(ConnectAndReport, SuccessLeavesTheTenLinesAndSwapsTheButtons) {
 
   EXPECT_EQ(f.database.connectArgs,
             (std::vector<Text>{u"10.1.2.3", u"Maroveldb", u"sa", u"secret"}));
-  EXPECT_EQ(f.window.lines, (std::vector<Text>{u"本系列 系统环境初始化成功，请查看日志大小",
-                                               u"小于50M就不要操作了！", kRule44,
-                                               u"已找到数据库： "
-                                               u"MarovelDB",
-                                               u"",
-                                               u"数据库大小: "
-                                               u"1GB",
-                                               kRule44,
-                                               u"已找到日志："
-                                               u"MarovelDB_log",
-                                               u"",
-                                               u" 日志大小: "
-                                               u"1MB"}));
+  EXPECT_EQ(
+      f.window.lines,
+      (std::vector<Text>{u"本系列 系统环境初始化成功，请查看日志大小", u"小于50M就不要操作了！",
+                         kRule44, u"已找到数据库： MarovelDB", u"", u"数据库大小: 1GB", kRule44,
+                         u"已找到日志：MarovelDB_log", u"", u" 日志大小: 1MB"}));
   EXPECT_EQ(f.database.statements,
             (std::vector<Text>{u"select * from [Maroveldb].[dbo].[sysfiles]"}));
   EXPECT_FALSE(f.database.open) << "the report must leave the record set closed";

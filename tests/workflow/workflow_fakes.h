@@ -106,7 +106,7 @@ class FakeDatabase final : public DatabaseOperations {
 // Files by their Windows path, as raw bytes; records which ones were read.
 class FakeFiles final : public FileAccess {
  public:
-  bool fileExists(const Text& path) const override { return files.count(path) != 0; }
+  bool fileExists(const Text& path) const override { return files.contains(path); }
   Text readTextFile(const Text& path) const override {
     reads.push_back(path);
     const auto f = files.find(path);

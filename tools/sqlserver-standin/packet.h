@@ -29,7 +29,7 @@ constexpr std::size_t kMinPacketSize = 512;
 constexpr std::size_t kMaxPacketSize = 32767;
 constexpr std::size_t kDefaultPacketSize = 4096;
 // A request larger than this is treated as hostile rather than buffered.
-constexpr std::size_t kMaxMessageSize = 16 * 1024 * 1024;
+constexpr std::size_t kMaxMessageSize = std::size_t{16} * 1024 * 1024;
 
 struct PacketHeader {
   std::uint8_t type = 0;

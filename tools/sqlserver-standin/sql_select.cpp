@@ -167,6 +167,7 @@ StatementReply Statement::select() {
   }
 
   std::vector<tds::Column> columns;
+  columns.reserve(picked.size());
   for (std::size_t i : picked) columns.push_back(table->columns[i]);
   reply.tokens().colMetadata(columns);
   std::uint64_t count = 0;
@@ -180,6 +181,7 @@ StatementReply Statement::select() {
       if (!match) continue;
     }
     std::vector<tds::Value> values;
+    values.reserve(picked.size());
     for (std::size_t i : picked) values.push_back(row[i]);
     reply.tokens().row(columns, values);
     ++count;

@@ -97,8 +97,9 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 bool containsNoCase(std::string_view haystack, std::string_view needle) {
-  auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                        [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
+  const std::string_view::const_iterator it =
+      std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
+                  [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
   return it != haystack.end() || needle.empty();
 }
 
