@@ -20,8 +20,8 @@ constexpr uint16_t FADF_VARIANT = 0x800;
 // block starts 8 bytes earlier so that the characters stay 8-aligned.
 constexpr size_t kBstrHeader = 8;
 
-// The length word before the characters is written through the answer.
-uint32_t& bstrBytes(BSTR s) {  // NOLINT(readability-non-const-parameter)
+// NOLINTNEXTLINE(readability-non-const-parameter): the answer writes the length
+uint32_t& bstrBytes(BSTR s) {
   return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(s) - sizeof(uint32_t));
 }
 

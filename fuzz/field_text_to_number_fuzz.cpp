@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(integerOf(text::decimal(n)) == n);
   FUZZ_CHECK(integerOf(u" " + upToNul + u"\t") == n);
   // A copy converts as the original does.
-  const FieldValue copy = value;  // NOLINT(performance-unnecessary-copy-initialization)
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is checked
+  const FieldValue copy = value;
   FUZZ_CHECK(copy.toInteger() == n);
   return 0;
 }

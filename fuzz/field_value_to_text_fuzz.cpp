@@ -388,7 +388,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if ((holding & 4) != 0) {
     const FieldValue array = arrayOf(s.vt, in);
-    const FieldValue copy = array;  // NOLINT(performance-unnecessary-copy-initialization)
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is checked
+    const FieldValue copy = array;
     FUZZ_CHECK(array.toText().empty() && array.toInteger() == 0);
     FUZZ_CHECK(copy.toText().empty() && copy.toInteger() == 0);
     if (array.type() & VT_ARRAY) {
@@ -402,7 +403,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill(s, in);
   const FieldValue value = direct(s);
   checkKind(s, value);
-  const FieldValue copy = value;  // NOLINT(performance-unnecessary-copy-initialization)
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is checked
+  const FieldValue copy = value;
   FUZZ_CHECK(copy.toText() == value.toText() && copy.toInteger() == value.toInteger());
 
   // Held by reference, a value converts as it does when held directly.

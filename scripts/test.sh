@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # Runs the style checks, then builds and runs every test: the format and
-# layering checks, Linux debug (all labels), AddressSanitizer +
+# layering checks, clang-tidy (scripts/check-tidy.sh), Linux debug (all labels), AddressSanitizer +
 # UndefinedBehaviorSanitizer (all labels), ThreadSanitizer (the unit tests,
 # which hold the concurrency tests), the Windows cross build under Wine, and
 # the release packages (scripts/package.sh, then the tests labelled "package").
-# Usage: scripts/test.sh [checks|dev|asan|tsan|windows|package|tidy ...]
-# (default: all but tidy). The clang-tidy stage is not yet in the default run:
-# the tree still has findings to clear (scripts/check-tidy.sh lists them).
+# Usage: scripts/test.sh [checks|tidy|dev|asan|tsan|windows|package ...]
+# (default: all of them, in this order).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Tests bind 127.x.y.z:1433 and need the project-local ODBC driver registration;
 # nothing here touches the system-wide ODBC set-up.
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(checks dev asan tsan windows package)
+[ ${#stages[@]} -gt 0 ] || stages=(checks tidy dev asan tsan windows package)
 
 # Both checks run, so one report shows every finding; either fails the stage.
 run_checks() {

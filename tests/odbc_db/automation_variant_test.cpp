@@ -102,7 +102,8 @@ TEST(Variant, CopyIndReadsThroughReferences) {
 TEST(Variant, PlainCopyOfAReferenceStaysAReference) {
   int32_t number = 9;
   FieldValue ref = values::byref(VT_I4, &number);
-  FieldValue copy(ref);  // NOLINT(performance-unnecessary-copy-initialization)
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is checked
+  FieldValue copy(ref);
   EXPECT_EQ(copy.type(), VT_BYREF | VT_I4);
   EXPECT_EQ(copy.get().byref, &number);
 }
@@ -110,7 +111,8 @@ TEST(Variant, PlainCopyOfAReferenceStaysAReference) {
 TEST(Variant, ArraysAreCopiedElementByElement) {
   FieldValue bytes = values::bytes(3);
   std::memcpy(bytes.get().parray->pvData, "\x01\x02\x03", 3);
-  FieldValue byteCopy(bytes);  // NOLINT(performance-unnecessary-copy-initialization)
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is checked
+  FieldValue byteCopy(bytes);
   ASSERT_NE(byteCopy.get().parray, bytes.get().parray);
   EXPECT_EQ(byteCopy.get().parray->rgsabound[0].cElements, 3u);
   EXPECT_EQ(std::memcmp(byteCopy.get().parray->pvData, "\x01\x02\x03", 3), 0);
