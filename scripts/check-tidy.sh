@@ -62,6 +62,7 @@ windows_args=(--target=x86_64-w64-mingw32 -nostdinc++
               "-isystem$gcc_dir/include/c++" "-isystem$gcc_dir/include/c++/x86_64-w64-mingw32"
               "-isystem$gcc_dir/include/c++/backward")
 
+mkdir -p "$root/build"
 log=$root/build/clang-tidy.log
 : >"$log"
 status=0
