@@ -46,7 +46,7 @@ done
 [ ${#units[@]} -gt 0 ] || units=("^$root/(?!build/)")
 asked=$(IFS='|'; echo "${units[*]}")
 
-for tool in "$tidy" "$runner" "$apply"; do
+for tool in "$tidy" "$runner" "$apply" x86_64-w64-mingw32-g++; do
   command -v "$tool" >/dev/null || { echo "check-tidy: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
 done
 version=$("$tidy" --version)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the style checks, then builds and runs every test: the format and
-# layering checks, clang-tidy (scripts/check-tidy.sh), Linux debug (all labels), AddressSanitizer +
-# UndefinedBehaviorSanitizer (all labels), ThreadSanitizer (the unit tests,
-# which hold the concurrency tests), the Windows cross build under Wine, and
-# the release packages (scripts/package.sh, then the tests labelled "package").
+# layering checks, clang-tidy (scripts/check-tidy.sh), Linux debug (all
+# labels), AddressSanitizer + UndefinedBehaviorSanitizer (all labels),
+# ThreadSanitizer (the unit tests, which hold the concurrency tests), the
+# Windows cross build under Wine, and the release packages (scripts/package.sh,
+# then the tests labelled "package").
 # Usage: scripts/test.sh [checks|tidy|dev|asan|tsan|windows|package ...]
 # (default: all of them, in this order).
 set -euo pipefail
