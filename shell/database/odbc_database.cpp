@@ -23,3 +23,7 @@ int32_t OdbcDatabase::moveNext() { return recordSet_.moveNext(); }
 Text OdbcDatabase::fieldText(const Text& name) { return recordSet_.fieldValue(name).toText(); }
 
 int64_t OdbcDatabase::fieldInteger(const Text& name) { return recordSet_.fieldInteger(name); }
+
+// Not gathered yet: the database classes keep no messages so far.
+std::vector<ServerMessage> OdbcDatabase::lastMessages() { return {}; }
+bool OdbcDatabase::lastShrinkRow(int64_t&, int64_t&) { return false; }

@@ -19,6 +19,8 @@ class OdbcDatabase final : public DatabaseOperations {
   int32_t moveNext() override;
   Text fieldText(const Text& name) override;
   int64_t fieldInteger(const Text& name) override;
+  std::vector<ServerMessage> lastMessages() override;
+  bool lastShrinkRow(int64_t& currentPages, int64_t& estimatedPages) override;
 
  private:
   rg_ShuJuKu_ODBCShuJuKu& connection_;

@@ -85,10 +85,22 @@ class FakeDatabase final : public DatabaseOperations {
     return r != nullptr && name == u"size" ? r->size : 0;
   }
 
+  std::vector<ServerMessage> lastMessages() override { return messages; }
+  bool lastShrinkRow(int64_t& currentPages, int64_t& estimatedPages) override {
+    if (!shrinkRow) return false;
+    currentPages = shrinkCurrent;
+    estimatedPages = shrinkEstimated;
+    return true;
+  }
+
   int32_t connectResult = 1;
   bool queryWorks = true;
   std::function<bool(const Text& statement)> executes = [](const Text&) { return true; };
   std::vector<FileRow> rows{{u"MarovelDB", 1280}, {u"MarovelDB_log", 130}};
+  std::vector<ServerMessage> messages;
+  bool shrinkRow = false;
+  int64_t shrinkCurrent = 0;
+  int64_t shrinkEstimated = 0;
 
   std::vector<std::string> calls;
   std::vector<Text> statements;
