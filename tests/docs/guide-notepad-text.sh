@@ -3,8 +3,8 @@
 # packaging/windows/guide-to-text.cmake lays the Markdown out as plain text,
 # and the result holds no Markdown marks (fences, **, `, # headings, table
 # rows), underlines every heading, and keeps every line the guide quotes from
-# the list. Given the zip's copy too, that copy is this text, as Notepad wants
-# it (byte-order mark, CR LF).
+# the list. Given the zip's copy, the checks read that copy, which must be
+# this text as Notepad wants it (byte-order mark, CR LF).
 #   guide-notepad-text.sh GUIDE.md [PACKAGED.txt]
 set -uo pipefail
 guide=$1
@@ -24,6 +24,14 @@ text=$scratch/guide.txt
 if ! cmake -DKLT_GUIDE_IN="$guide" -DKLT_GUIDE_OUT="$text" -P "$converter" >&2; then
   echo "FAIL: $converter can't convert $guide" >&2
   exit 1
+fi
+if [ -n "$packaged" ]; then
+  [ "$(head -c3 "$packaged" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+    fail "$packaged has no UTF-8 byte-order mark"
+  tail -c +4 "$packaged" | tr -d '\r' >"$scratch/packaged.txt"
+  cmp -s "$text" "$scratch/packaged.txt" ||
+    fail "$packaged is not $guide as guide-to-text.cmake lays it out"
+  text=$scratch/packaged.txt
 fi
 
 # No Markdown mark is left for Notepad to show.
@@ -48,13 +56,6 @@ awk '/^ *```text$/ { inside = 1; indent = index($0, "`") - 1; next }
 while IFS= read -r line; do
   grep -qxF -- "    $line" "$text" || fail "the quoted list line '$line' is missing"
 done <"$scratch/quoted"
-
-if [ -n "$packaged" ]; then
-  [ "$(head -c3 "$packaged" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
-    fail "$packaged has no UTF-8 byte-order mark"
-  tail -c +4 "$packaged" | tr -d '\r' | cmp -s "$text" - ||
-    fail "$packaged is not $guide as guide-to-text.cmake lays it out"
-fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -10,7 +10,7 @@
 set -uo pipefail
 zip=$1
 version=$2
-guide=$3
+guide=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/package-test-lib.sh"
 
