@@ -23,8 +23,9 @@ using workflow_test::FakeWindow;
 
 // Pages of 8 KB, as sysfiles counts them.
 constexpr int64_t kPagesPerMegabyte = 128;
-constexpr int64_t k5GB = 5 * 1024 * kPagesPerMegabyte;
-constexpr int64_t k6GB = 6 * 1024 * kPagesPerMegabyte;
+constexpr int64_t kPagesPerGigabyte = 1024 * kPagesPerMegabyte;
+constexpr int64_t k5GB = 5 * kPagesPerGigabyte;
+constexpr int64_t k6GB = 6 * kPagesPerGigabyte;
 constexpr int64_t k300MB = 300 * kPagesPerMegabyte;
 constexpr int64_t k11MB = 11 * kPagesPerMegabyte;
 

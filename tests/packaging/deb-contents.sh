@@ -86,6 +86,7 @@ cmp -s "$guide" "$root/usr/share/doc/kestrun-log-tool/使用说明.md" ||
 
 # The Chinese manual page names every file, folder, variable and setting the
 # English one names.
+# shellcheck disable=SC2016 # $XDG_CONFIG_HOME is text to find, not to expand
 man_words() {
   zcat "$1" | sed 's/\\-/-/g' |
     grep -oE '(\$XDG_CONFIG_HOME|~/\.config|/usr/share/doc)/[^ ]*[^ .,)]|[A-Z][A-Z_]+_[A-Z_]+|\b(supportPhoneNumber|driveT|driveU|DbServerIp)\b' |
