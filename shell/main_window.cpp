@@ -1,21 +1,26 @@
 #include "shell/main_window.h"
 
 #include "shell/database/odbc_database.h"
+#include "shell/posted_window.h"
 #include "shell/window_texts.h"
-#include "workflow/log_cleanup_workflow.h"
 
 using namespace window_texts;
 
 const ClassInfo rg_my_main_window::kClassInfo{"rg_my_main_window", &Form::kClassInfo};
 
 rg_my_main_window::rg_my_main_window(const Settings& settings)
-    : settings_(settings), files_(settings.driveFolders) {
+    : settings_(settings), files_(settings.driveFolders), steps_([this] {
+        // Every ADO object goes on the thread that made it.
+        dbConnection_.closeAll();
+        dbRecordSet_.reset();
+      }) {
   setCaption(Text(kCaptionPrefix) + settings.supportPhoneNumber);
 }
 
 rg_my_main_window::~rg_my_main_window() {
   // No click reaches the window once its destruction has begun; the members
-  // then go in reverse order, the controls before the native form.
+  // then go in reverse order: the step runner (whose last task releases the
+  // database objects on their thread), the controls, then the native form.
   selfLink_.close();
 }
 
@@ -82,19 +87,23 @@ void rg_my_main_window::hideInitButton() { initButton_.hide(); }
 void rg_my_main_window::showCleanButton() { cleanButton_.show(); }
 bool rg_my_main_window::plainProjectChecked() { return plainProjectCheck_.isChecked(); }
 
-void rg_my_main_window::initialiseSystem() {
-  OdbcDatabase database(dbConnection_, dbRecordSet_);
-  LogCleanupWorkflow(*this, database, files_, serverAddress_, settings_.databasePassword)
-      .initialiseSystem();
-}
+void rg_my_main_window::initialiseSystem() { runStep(&LogCleanupWorkflow::initialiseSystem); }
 
-void rg_my_main_window::cleanLog() {
-  OdbcDatabase database(dbConnection_, dbRecordSet_);
-  LogCleanupWorkflow(*this, database, files_, serverAddress_, settings_.databasePassword)
-      .cleanLog();
+void rg_my_main_window::cleanLog() { runStep(&LogCleanupWorkflow::cleanLog); }
+
+void rg_my_main_window::runStep(void (LogCleanupWorkflow::*step)()) {
+  // Read here, on the user-interface thread, for the step to take along.
+  const bool plainProject = plainProjectChecked();
+  const Text password = settings_.databasePassword;
+  steps_.start([this, step, plainProject, password](ClosureQueue& uiThread) {
+    PostedWindow window(*this, uiThread, plainProject);
+    OdbcDatabase database(dbConnection_, dbRecordSet_);
+    (LogCleanupWorkflow(window, database, files_, serverAddress_, password).*step)();
+  });
 }
 
 int32_t rg_my_main_window::onButtonClicked(ObjectBase* sender) {
+  if (steps_.running()) return 0;
   // Both comparisons are made; one sender matches at most one.
   if (sender == &cleanButton_) cleanLog();
   if (sender == &initButton_) initialiseSystem();

@@ -11,7 +11,9 @@
 #include "shell/controls.h"
 #include "shell/form.h"
 #include "shell/settings/settings.h"
+#include "shell/step_runner.h"
 #include "workflow/file_access.h"
+#include "workflow/log_cleanup_workflow.h"
 #include "workflow/window_operations.h"
 
 class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
@@ -43,11 +45,13 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   void showCleanButton() override;
   bool plainProjectChecked() override;
 
-  // Workflow entry points.
+  // Workflow entry points: each starts its step on the window's database
+  // thread and returns; the lines come as the step runs.
   void initialiseSystem();
   void cleanLog();
 
-  // Handler of both buttons' click events; answers 0.
+  // Handler of both buttons' click events; answers 0. Does nothing while a
+  // step runs.
   int32_t onButtonClicked(ObjectBase* sender);
 
   // Read access for tests and for the platform's window checks.
@@ -55,7 +59,9 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   const Button& initialiseButton() const { return initButton_; }
   const Button& cleanupButton() const { return cleanButton_; }
   const CheckBox& plainProjectBox() const { return plainProjectCheck_; }
+  // Read while no step runs: the database thread writes it.
   const Text& currentServerAddress() const { return serverAddress_; }
+  bool stepRunning() const { return steps_.running(); }
 
   // Common object operations. A window is not copied: create and clone make a
   // fresh window with the same settings; assignFrom answers 0 for any other
@@ -70,8 +76,10 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
 
  private:
   static int32_t clickThunk(ObjectBase* target, ObjectBase* sender, int32_t parameter);
+  void runStep(void (LogCleanupWorkflow::*step)());
 
-  // Members in construction order.
+  // Members in construction order. The database objects and the server
+  // address are touched only on the database thread of steps_.
   ListBox outputList_;
   Label titleLabel_;
   Button initButton_;
@@ -85,4 +93,7 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   // Configuration, not state: the settings and the file system they map.
   const Settings& settings_;
   SystemFileAccess files_;
+  // Last, so that it goes first: its teardown runs on the database thread
+  // while the database objects are still there.
+  StepRunner steps_;
 };

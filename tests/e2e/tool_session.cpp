@@ -1,5 +1,7 @@
 #include "tool_session.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -62,9 +64,18 @@ bool ToolSession::openWindow() {
 }
 
 void ToolSession::clickButtonPlace() {
+  pressButtonPlace();
+  EXPECT_TRUE(waitForStepEnd()) << "the step did not end";
+}
+
+void ToolSession::pressButtonPlace() {
   auto* top = static_cast<QWidget*>(window_->nativeHandle());
   // Centre of the rectangle that initButton and cleanButton share.
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, QPoint(133 + 120, 310 + 20));
+}
+
+bool ToolSession::waitForStepEnd(int milliseconds) {
+  return QTest::qWaitFor([this] { return !window_->stepRunning(); }, milliseconds);
 }
 
 void ToolSession::tickPlainProject() {

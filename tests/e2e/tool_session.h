@@ -45,9 +45,15 @@ class ToolSession {
 
   // Creates the window with the settings as they are now.
   bool openWindow();
-  // Clicks where both buttons lie: the visible one gets it.
+  // Clicks where both buttons lie: the visible one gets it. The step runs on
+  // the window's database thread; this pumps the events until it has ended.
   void clickButtonPlace();
+  // The same click without the wait: the step is still running on return.
+  void pressButtonPlace();
+  // Pumps the events until no step runs, for at most `milliseconds`.
+  bool waitForStepEnd(int milliseconds = 120000);
   void tickPlainProject();
+  rg_my_main_window& window() { return *window_; }
 
   std::vector<Text> lines() const;
   bool initButtonVisible() const;

@@ -47,6 +47,11 @@ class MainWindowGui : public ::testing::Test {
     return out;
   }
   QColor buttonFace() const { return QApplication::palette().color(QPalette::Button); }
+  // A click starts its step on the window's database thread and returns: the
+  // lines come while the events are pumped, until the step has ended.
+  void waitForStep() const {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->stepRunning(); }, 60000));
+  }
 
   Settings settings_;
   std::unique_ptr<rg_my_main_window> window_;
@@ -278,6 +283,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
   auto* init = control<QPushButton>(103);
   init->setFocus();
   QTest::keyClick(init, Qt::Key_Space);
+  waitForStep();
   EXPECT_EQ(lines(),
             (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
                          qs(u"所以，有可能每次都不一样，这属于正常现象")}));
@@ -288,6 +294,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
 // A click where both buttons lie reaches the visible one only.
 TEST_F(MainWindowGui, ClickOnTheButtonsPlaceNeverRunsTheCleanupBeforeInitialisation) {
   QTest::mouseClick(top_->windowHandle(), Qt::LeftButton, {}, QPoint(253, 330));
+  waitForStep();
   EXPECT_EQ(lines(),
             (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
                          qs(u"所以，有可能每次都不一样，这属于正常现象")}));

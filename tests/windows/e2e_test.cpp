@@ -91,7 +91,29 @@ class WindowsEndToEnd : public ::testing::Test {
       out.push_back(w(window_->list().line(i)));
     return out;
   }
-  void click(int id) { SendMessageW(GetDlgItem(form_, id), BM_CLICK, 0, 0); }
+  void click(int id) {
+    SendMessageW(GetDlgItem(form_, id), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([this] { return !window_->stepRunning(); })) << "the step did not end";
+  }
+  // Runs the messages, as the program's loop does, until `done` holds; false
+  // after `milliseconds`. A click's step runs on the window's database
+  // thread, and its lines come through these messages.
+  template <typename F>
+  bool pumpUntil(F done, ULONGLONG milliseconds = 120000) {
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        if (IsWindow(form_) && IsDialogMessageW(form_, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (done()) return true;
+      if (GetTickCount64() >= deadline) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+  }
 
   Application app_;  // common controls and apartment-threaded COM, as the program has
   Settings settings_;

@@ -114,6 +114,17 @@ class Win32Window : public ::testing::Test {
   void click(int id) {
     SendMessageW(item(id), BM_CLICK, 0, 0);
     pump(form_);
+    waitForStep();
+  }
+  // A click starts its step on the window's database thread: its lines come
+  // as the messages are pumped, until it has ended.
+  void waitForStep() {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (window_->stepRunning() && GetTickCount64() < deadline) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      pump(form_);
+    }
+    ASSERT_FALSE(window_->stepRunning()) << "the step did not end";
   }
 
   static Application* app_;
