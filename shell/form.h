@@ -33,6 +33,9 @@ class Form : public ClassIdentity<Form> {
   void setOpacity(int32_t alpha);
   // HWND on Windows, QWidget* with Qt; null before create.
   void* nativeHandle() const;
+  // The cursor over the window shows work in progress (Qt: the program's
+  // override cursor) until switched off again.
+  void showBusyCursor(bool busy);
 
   virtual int32_t clientWidth() const = 0;
   virtual int32_t clientHeight() const = 0;

@@ -1,5 +1,6 @@
 // The form as a Qt top-level widget.
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPalette>
@@ -26,7 +27,17 @@ QPoint centredOnPrimaryScreen(const QSize& outer) {
 
 Form::Form() : native_(std::make_unique<Native>()) {}
 
-Form::~Form() = default;
+Form::~Form() { showBusyCursor(false); }
+
+void Form::showBusyCursor(bool busy) {
+  if (busy == native_->busyCursor) return;
+  native_->busyCursor = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
 
 void Form::setCaption(const Text& caption) {
   caption_ = caption;

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/database/odbc_database.h"
+#include "shell/database/progress_database.h"
 #include "shell/posted_window.h"
 #include "shell/window_texts.h"
 
@@ -9,11 +10,14 @@ using namespace window_texts;
 const ClassInfo rg_my_main_window::kClassInfo{"rg_my_main_window", &Form::kClassInfo};
 
 rg_my_main_window::rg_my_main_window(const Settings& settings)
-    : settings_(settings), files_(settings.driveFolders), steps_([this] {
-        // Every ADO object goes on the thread that made it.
-        dbConnection_.closeAll();
-        dbRecordSet_.reset();
-      }) {
+    : settings_(settings),
+      files_(settings.driveFolders),
+      steps_(*this, titleLabel_, outputList_, {&initButton_, &cleanButton_, &plainProjectCheck_},
+             [this] {
+               // Every ADO object goes on the thread that made it.
+               dbConnection_.closeAll();
+               dbRecordSet_.reset();
+             }) {
   setCaption(Text(kCaptionPrefix) + settings.supportPhoneNumber);
 }
 
@@ -95,11 +99,15 @@ void rg_my_main_window::runStep(void (LogCleanupWorkflow::*step)()) {
   // Read here, on the user-interface thread, for the step to take along.
   const bool plainProject = plainProjectChecked();
   const Text password = settings_.databasePassword;
-  steps_.start([this, step, plainProject, password](ClosureQueue& uiThread) {
-    PostedWindow window(*this, uiThread, plainProject);
-    OdbcDatabase database(dbConnection_, dbRecordSet_);
-    (LogCleanupWorkflow(window, database, files_, serverAddress_, password).*step)();
-  });
+  steps_.start(
+      [this, step, plainProject, password](ClosureQueue& uiThread, StepProgress& progress) {
+        PostedWindow window(*this, uiThread, plainProject);
+        OdbcDatabase odbc(dbConnection_, dbRecordSet_);
+        ProgressDatabase database(odbc, progress);
+        dbConnection_.setConnectObserver(&database);
+        (LogCleanupWorkflow(window, database, files_, serverAddress_, password).*step)();
+        dbConnection_.setConnectObserver(nullptr);
+      });
 }
 
 int32_t rg_my_main_window::onButtonClicked(ObjectBase* sender) {

@@ -6,4 +6,5 @@ klt_add_test(NAME shell_steps_test LABELS unit
     ${CMAKE_CURRENT_LIST_DIR}/step_worker_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/closure_queue_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posted_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/progress_database_test.cpp
   LIBS klt_shell)
