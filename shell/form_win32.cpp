@@ -63,6 +63,9 @@ LRESULT CALLBACK formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       break;
     }
+    case WM_CLOSE:
+      if (!form->closeRequested()) return 0;
+      break;  // DefWindowProc destroys the window
     case WM_SETCURSOR:
       if (form->native()->busyCursor && LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32650)));  // IDC_APPSTARTING
@@ -136,6 +139,10 @@ void Form::setCaption(const Text& caption) {
 bool Form::hasWindow() const { return native_->hwnd != nullptr; }
 
 void* Form::nativeHandle() const { return native_->hwnd; }
+
+void Form::close() {
+  if (native_->hwnd != nullptr) SendMessageW(native_->hwnd, WM_CLOSE, 0, 0);
+}
 
 void Form::showBusyCursor(bool busy) {
   native_->busyCursor = busy;

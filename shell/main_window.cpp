@@ -91,16 +91,18 @@ void rg_my_main_window::hideInitButton() { initButton_.hide(); }
 void rg_my_main_window::showCleanButton() { cleanButton_.show(); }
 bool rg_my_main_window::plainProjectChecked() { return plainProjectCheck_.isChecked(); }
 
-void rg_my_main_window::initialiseSystem() { runStep(&LogCleanupWorkflow::initialiseSystem); }
+void rg_my_main_window::initialiseSystem() {
+  runStep(StepKind::initialise, &LogCleanupWorkflow::initialiseSystem);
+}
 
-void rg_my_main_window::cleanLog() { runStep(&LogCleanupWorkflow::cleanLog); }
+void rg_my_main_window::cleanLog() { runStep(StepKind::cleanup, &LogCleanupWorkflow::cleanLog); }
 
-void rg_my_main_window::runStep(void (LogCleanupWorkflow::*step)()) {
+void rg_my_main_window::runStep(StepKind kind, void (LogCleanupWorkflow::*step)()) {
   // Read here, on the user-interface thread, for the step to take along.
   const bool plainProject = plainProjectChecked();
   const Text password = settings_.databasePassword;
   steps_.start(
-      [this, step, plainProject, password](ClosureQueue& uiThread, StepProgress& progress) {
+      kind, [this, step, plainProject, password](ClosureQueue& uiThread, StepProgress& progress) {
         PostedWindow window(*this, uiThread, plainProject);
         OdbcDatabase odbc(dbConnection_, dbRecordSet_);
         ProgressDatabase database(odbc, progress);

@@ -53,6 +53,8 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   // Handler of both buttons' click events; answers 0. Does nothing while a
   // step runs.
   int32_t onButtonClicked(ObjectBase* sender);
+  // A close during a step is put off until it ends (StepRunner).
+  bool closeRequested() override { return steps_.closeRequested(); }
 
   // Read access for tests and for the platform's window checks.
   const ListBox& list() const { return outputList_; }
@@ -76,7 +78,7 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
 
  private:
   static int32_t clickThunk(ObjectBase* target, ObjectBase* sender, int32_t parameter);
-  void runStep(void (LogCleanupWorkflow::*step)());
+  void runStep(StepKind kind, void (LogCleanupWorkflow::*step)());
 
   // Members in construction order. The database objects and the server
   // address are touched only on the database thread of steps_.

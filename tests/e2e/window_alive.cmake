@@ -1,5 +1,5 @@
-# The window while a step runs on its database thread: its cues and clicks
-# that do nothing, against the stand-in's slow logins.
+# The window while a step runs on its database thread: cues, clicks, closing
+# and the keyboard, against the stand-in's slow logins and stalled shrink.
 if(CMAKE_CROSSCOMPILING)
   return()
 endif()

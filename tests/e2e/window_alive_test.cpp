@@ -1,6 +1,7 @@
 // The real window while a step runs on its database thread, against the
-// stand-in's slow logins (login-delay): what the window shows meanwhile and
-// puts back, and a click that does nothing.
+// stand-in's slow logins (login-delay) and stalled shrink (statement-delay):
+// what the window shows meanwhile and puts back, a click that does nothing,
+// a close that stops the logins or waits for the cleanup, and the keyboard.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +21,9 @@ namespace e2e {
 namespace {
 
 using testsupport::jsonField;
+using testsupport::jsonPath;
+
+const std::vector<std::string> kRecovery{"databases", "Maroveldb", "recovery"};
 
 std::vector<Text> concat(std::vector<Text> a, const std::vector<Text>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -45,6 +49,10 @@ class Shown {
   static bool busyCursor() {
     return QApplication::overrideCursor() != nullptr &&
            QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+  }
+  std::string focus() const {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr ? w->objectName().toStdString() : "";
   }
 
  private:
@@ -132,6 +140,106 @@ TEST(WindowAlive, AClickDuringARunningStepDoesNothing) {
             concat({cleanupDoneLine()},
                    afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")))
       << describe(tool.lines());
+}
+
+// Closed while the shrink stalls (after the switch to SIMPLE): the window
+// says it is finishing, stays until the batch, the after-report and its
+// lines are done, and leaves the database in FULL recovery.
+TEST(WindowAlive, CloseDuringAStalledCleanupEndsAfterTheBatchInFullRecovery) {
+  ToolSession tool;
+  ASSERT_TRUE(tool.startStandin(standardScenario("fault statement-delay \"SHRINKFILE\" 5000\n")));
+  tool.writeWebConfig(u'T', tool.standin().address());
+  ASSERT_TRUE(tool.openWindow());
+  Shown shown(tool);
+  tool.clickButtonPlace();
+  ASSERT_TRUE(tool.cleanButtonVisible()) << describe(tool.lines());
+
+  tool.pressButtonPlace();
+  ASSERT_TRUE(pumpUntil([&] {
+    const std::vector<std::string> batches = tool.standin().eventsOf("batch");
+    return std::any_of(batches.begin(), batches.end(), isCleanupBatch);
+  }));
+  EXPECT_EQ(shown.title(), "正在清理日志…");
+  const std::size_t statesBeforeClose = tool.standin().eventsOf("state").size();
+  shown.top()->close();  // as the close box does
+
+  EXPECT_TRUE(shown.top()->isVisible()) << "closed in the middle of the batch";
+  EXPECT_EQ(shown.title(), "正在完成清理，完成后自动关闭…");
+  ASSERT_TRUE(pumpUntil([&] { return !shown.top()->isVisible(); }));
+
+  EXPECT_FALSE(tool.window().stepRunning());
+  // By the time it closed, the batch had ended and the after-report had run.
+  const std::vector<std::string> states = tool.standin().eventsOf("state");
+  ASSERT_GE(states.size(), statesBeforeClose + 2);
+  EXPECT_EQ(jsonField(states[statesBeforeClose], "batch"), "completed");
+  EXPECT_EQ(jsonPath(states[statesBeforeClose], kRecovery), "FULL");
+  EXPECT_EQ(jsonPath(tool.standin().lastState(), kRecovery), "FULL");
+  EXPECT_EQ(tool.lines(),
+            concat({cleanupDoneLine()},
+                   afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")))
+      << describe(tool.lines());
+}
+
+// Closed (Esc) during 系统初始化 against a server that takes 0.5 s per
+// login: the logins still to come are not made, the ones open are closed,
+// and the window goes without sending a statement.
+TEST(WindowAlive, EscapeDuringInitialisationStopsTheLoginsAndCloses) {
+  ToolSession tool;
+  ASSERT_TRUE(tool.startStandin(standardScenario("fault login-delay 500\n")));
+  tool.writeWebConfig(u'T', tool.standin().address());
+  ASSERT_TRUE(tool.openWindow());
+  Shown shown(tool);
+
+  tool.pressButtonPlace();
+  ASSERT_TRUE(pumpUntil([&] { return tool.standin().eventsOf("login").size() >= 2; }));
+  QTest::keyClick(shown.top(), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !shown.top()->isVisible(); }, 30000));
+
+  EXPECT_FALSE(tool.window().stepRunning());
+  EXPECT_LT(tool.standin().eventsOf("login").size(), 100u);
+  EXPECT_TRUE(tool.standin().waitForOpenConnections(0, 10000))
+      << "open: " << tool.standin().openConnections();
+  EXPECT_TRUE(tool.standin().eventsOf("batch").empty());
+}
+
+// The keyboard as before: Space starts a step, the focus comes back where
+// the step leaves a control to take it, Tab goes round the shown controls,
+// and Esc closes an idle window at once.
+TEST(WindowAlive, TabSpaceAndEscapeWorkAroundTheSteps) {
+  ToolSession tool;
+  ASSERT_TRUE(tool.startStandin(standardScenario("fault login-delay 10\n")));
+  tool.writeWebConfig(u'T', tool.standin().address());
+  ASSERT_TRUE(tool.openWindow());
+  Shown shown(tool);
+  const auto tabRound = [&shown] {
+    std::vector<std::string> order;
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      order.push_back(shown.focus());
+    }
+    return order;
+  };
+
+  shown.control<QWidget>(101)->setFocus();
+  EXPECT_EQ(tabRound(), (std::vector<std::string>{"103", "105", "101"}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(shown.focus(), "103");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(tool.window().stepRunning());
+  EXPECT_EQ(shown.focus(), "101") << "the list holds the keyboard meanwhile";
+  ASSERT_TRUE(tool.waitForStepEnd());
+  ASSERT_EQ(tool.lines().size(), 10u) << describe(tool.lines());
+  // The step hid the initialise button: the focus goes on to the cleanup button.
+  EXPECT_EQ(shown.focus(), "104");
+  EXPECT_EQ(tabRound(), (std::vector<std::string>{"105", "101", "104"}));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(tool.waitForStepEnd());
+  EXPECT_EQ(tool.lines().front(), cleanupDoneLine()) << describe(tool.lines());
+  EXPECT_EQ(shown.focus(), "104");
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(shown.top()->isVisible()) << "an idle window closes at once";
 }
 
 }  // namespace

@@ -407,6 +407,25 @@ TEST_F(Win32Window, ClicksRunTheWorkflowWithoutClusterDisks) {
   EXPECT_FALSE(IsWindowVisible(item(104)));
 }
 
+// The keyboard around a step: Space on the focused button starts it, the
+// focus comes back to the button once it has ended, and Tab and Esc work as
+// before.
+TEST_F(Win32Window, SpaceStartsAStepAndTabAndEscapeWorkAsBeforeAfterIt) {
+  SetFocus(item(101));
+  pressKey(form_, VK_TAB);
+  ASSERT_EQ(GetFocus(), item(103));
+  pressKey(form_, VK_SPACE);
+  waitForStep();
+  EXPECT_EQ(lines(), (std::vector<std::wstring>{w(kOtherNode1), w(kOtherNode2), w(kOtherNode3)}));
+  EXPECT_EQ(GetFocus(), item(103));
+  for (int expected : {105, 101, 103}) {
+    pressKey(form_, VK_TAB);
+    EXPECT_EQ(GetFocus(), item(expected)) << "Tab to " << expected;
+  }
+  pressKey(form_, VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(form_));
+}
+
 TEST_F(Win32Window, AppendLineAddsLastWithZeroItemData) {
   EXPECT_EQ(window_->appendLine(u"第一"), 0);
   EXPECT_EQ(window_->appendLine(u""), 1);
