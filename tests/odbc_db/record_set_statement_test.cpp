@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardCase{u"\u017Felect 1", true},  // no Unicode folding
                       GuardCase{u"", true}, GuardCase{kBatch, true}));
 
-// What `close` does after each way of leaving `mode`.
+// What `close` does after each way of leaving `mode`. Without a Recordset
+// held (none made yet, or let go after an execute) it answers 0 at once.
 struct CloseCase {
   const char* what;
   std::function<void(rg_ShuJuKu_ODBCJiLuJi&, rg_ShuJuKu_ODBCShuJuKu&)> before;
@@ -203,7 +204,7 @@ using Db = rg_ShuJuKu_ODBCShuJuKu;
 INSTANTIATE_TEST_SUITE_P(
     Cases, CloseRules,
     ::testing::Values(
-        CloseCase{"new", [](Rs&, Db&) {}, 0, 0, true},
+        CloseCase{"new", [](Rs&, Db&) {}, 0, 0, false},
         CloseCase{"after_query", [](Rs& r, Db& d) { r.query(u"select 1", &d); }, 1, 1, true},
         CloseCase{"after_query_without_rows", [](Rs& r, Db& d) { r.query(u"print 1", &d); }, 1, 0,
                   true},
@@ -213,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                     r.execute(kBatch, &d);
                     r.close();
                   },
-                  0, 0, true},
+                  0, 0, false},
         CloseCase{"after_refused_execute", [](Rs& r, Db& d) { r.execute(u"select 1", &d); }, 0, 0,
-                  true},
+                  false},
         CloseCase{"after_null_query", [](Rs& r, Db&) { r.query(u"select 1", nullptr); }, 1, 0,
-                  true},
+                  false},
         CloseCase{"after_null_execute", [](Rs& r, Db&) { r.execute(kBatch, nullptr); }, 2, 1,
                   false}),
     [](const auto& tc) { return std::string(tc.param.what); });
