@@ -254,7 +254,7 @@ void PrintTo(const StringCase& c, std::ostream* os) { *os << text::toUtf8(c.expe
 
 class ConnectionString : public ::testing::TestWithParam<StringCase> {};
 
-TEST_P(ConnectionString, BracesEveryValueThatCouldAddAnAttributeOrLoseItsBlanks) {
+TEST_P(ConnectionString, BracesEveryValueThatCouldAddAnAttributeAndCredentialsWithBlankEnds) {
   const StringCase& c = GetParam();
   EXPECT_EQ(rg_ShuJuKu_ODBCShuJuKu::buildConnectionString(c.server, c.database, c.user, c.password),
             c.expected);
@@ -278,10 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
                    u"driver={sql server};server=h;database=d;uid=sa;pwd={x}}}"},
         StringCase{u"h,1433", u"d", u"s a", u"p=w",
                    u"driver={sql server};server=h,1433;database=d;uid=s a;pwd=p=w"},
-        // Blanks at a value's ends would be trimmed by the driver.
+        // Blanks at a credential's ends would be trimmed by the driver.
         StringCase{u"h", u"d", u"sa", u" pw",
                    u"driver={sql server};server=h;database=d;uid=sa;pwd={ pw}"},
         StringCase{u"h", u"d", u"sa", u"pw\t",
-                   u"driver={sql server};server=h;database=d;uid=sa;pwd={pw\t}"}));
+                   u"driver={sql server};server=h;database=d;uid=sa;pwd={pw\t}"},
+        // A server or database goes in as given, blanks and all: braces only where
+        // a value could add an attribute.
+        StringCase{u" h ", u" d", u"sa ", u"pw",
+                   u"driver={sql server};server= h ;database= d;uid={sa };pwd=pw"}));
 
 }  // namespace
