@@ -189,6 +189,13 @@ TEST_F(ConnectionPool, GrowsOneConnectionPerEmptyTakeUpToThreeHundredAndNoFurthe
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(ado_.connections().size(), 300u);  // nothing created at 300
   EXPECT_EQ(listener.raised, 201);
+  // Each grown connection opened as the first hundred did.
+  const auto opens = ado_.callsTo("Connection", "Open");
+  ASSERT_EQ(opens.size(), 300u);
+  for (const auto* open : opens) {
+    ASSERT_EQ(open->args.size(), 4u);
+    EXPECT_EQ(open->args[0].value.toText(), kExpectedString) << "connection " << open->id;
+  }
 
   // A grown connection given back stands in the pool once.
   db_->returnConnection(borrowed.back());

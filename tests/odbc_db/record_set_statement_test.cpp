@@ -249,6 +249,13 @@ struct BatchCase {
 
 void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.what; }
 
+// {failure, result} `times` times over.
+std::vector<Step> failureThenResult(int times) {
+  std::vector<Step> steps;
+  for (int i = 0; i < times; ++i) steps.insert(steps.end(), {Step::failure, Step::result});
+  return steps;
+}
+
 class BatchResults : public RecordSet, public ::testing::WithParamInterface<BatchCase> {};
 
 TEST_P(BatchResults, ExecuteStepsThroughEveryResult) {
@@ -277,6 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 5},
                       BatchCase{"last_fails", {Step::result, Step::failure}, false, false, 0, 3},
                       BatchCase{"connection_dies", {Step::result}, true, false, 0, 17},
+                      // A result between failures starts their count again.
+                      BatchCase{"failures_apart_never_stop_it", failureThenResult(16), false, false,
+                                0, 33},
                       BatchCase{"open_fails", {}, false, true, 0, 0}),
     [](const auto& tc) { return std::string(tc.param.what); });
 
