@@ -23,21 +23,20 @@ rg_ShuJuKu_ODBCShuJuKu::~rg_ShuJuKu_ODBCShuJuKu() {
 
 // Values go in by the ODBC rule (odbcmodel::appendConnectionValue): braced
 // when they hold ';', '{' or '}' (each '}' doubled), so no value can add an
-// attribute of its own, and when they begin or end with a blank, so that a
-// password " pw" arrives whole.
+// attribute of its own, and otherwise as given. The user and the password are
+// braced also when they begin or end with a blank, so that a password " pw"
+// arrives whole.
 Text rg_ShuJuKu_ODBCShuJuKu::buildConnectionString(const Text& server, const Text& database,
                                                    const Text& user, const Text& loginPassword) {
-  const auto appendValue = [](Text& out, const Text& value) {
-    odbcmodel::appendConnectionValue(out, value, odbcmodel::DriverDialect::kStandard);
-  };
+  constexpr auto kStandard = odbcmodel::DriverDialect::kStandard;
   Text s = u"driver={sql server};server=";
-  appendValue(s, server);
+  odbcmodel::appendConnectionValue(s, server, kStandard);
   s += u";database=";
-  appendValue(s, database);
+  odbcmodel::appendConnectionValue(s, database, kStandard);
   s += u";uid=";
-  appendValue(s, user);
+  odbcmodel::appendCredentialValue(s, user, kStandard);
   s += u";pwd=";
-  appendValue(s, loginPassword);
+  odbcmodel::appendCredentialValue(s, loginPassword, kStandard);
   return s;
 }
 

@@ -27,8 +27,6 @@ bool startsWithSelect(const Text& statement) {
 
 const ClassInfo rg_ShuJuKu_ODBCJiLuJi::kClassInfo{"rg_ShuJuKu_ODBCJiLuJi", &ObjectBase::kClassInfo};
 
-rg_ShuJuKu_ODBCJiLuJi::rg_ShuJuKu_ODBCJiLuJi() { takeFreshRecordset(); }
-
 rg_ShuJuKu_ODBCJiLuJi::~rg_ShuJuKu_ODBCJiLuJi() {
   markBeingDestroyed();
   selfLink_.close();
@@ -36,10 +34,11 @@ rg_ShuJuKu_ODBCJiLuJi::~rg_ShuJuKu_ODBCJiLuJi() {
   // still open is simply let go.
 }
 
-void rg_ShuJuKu_ODBCJiLuJi::takeFreshRecordset() {
-  recordset_.clear();
-  // A failed creation leaves `recordset` empty: every later call then answers 0.
-  automation::createObject(u"ADODB.recordset", recordset_);
+// Made on first need, on the thread that runs the statement, and made again
+// after one that could not be had: a failed creation fails that statement only.
+int32_t rg_ShuJuKu_ODBCJiLuJi::holdRecordset() {
+  if (!recordset_.empty()) return 1;
+  return automation::createObject(u"ADODB.recordset", recordset_);
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
@@ -58,6 +57,7 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::openStatement(const Text& statement) {
+  if (holdRecordset() == 0) return 0;
   const FieldValue source = FieldValue::text(statement);
   const FieldValue activeConnection = FieldValue::unknown(connection_);
   automation::setProperty(recordset_, u"CursorLocation", FieldValue::int32(ado::kUseClient));
@@ -109,8 +109,9 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::execute(const Text& statement, rg_ShuJuKu_ODBCShu
   const int32_t stepped = stepThroughResults();
   // ADO: once NextRecordset has been called on a Recordset, an Open that sets
   // its ActiveConnection again fails, so the next statement would fail. Let
-  // go of it (with whatever results it could not step past) for a fresh one.
-  takeFreshRecordset();
+  // go of it (with whatever results it could not step past); the next
+  // statement gets a fresh one.
+  recordset_.clear();
   return stepped;
 }
 

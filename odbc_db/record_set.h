@@ -1,7 +1,8 @@
 #pragma once
 // rg_ShuJuKu_ODBCJiLuJi: runs statements on connections borrowed from a
-// connection's pool, through one ADO Recordset of its own (a fresh one after
-// each execute that stepped through a batch's results).
+// connection's pool, through one ADO Recordset of its own, made when a
+// statement needs one and none is held (again after each execute that stepped
+// through a batch's results).
 #include <cstdint>
 
 #include "core/com_ref.h"
@@ -16,7 +17,7 @@ class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
  public:
   static const ClassInfo kClassInfo;
 
-  rg_ShuJuKu_ODBCJiLuJi();  // creates its ADO Recordset ("ADODB.recordset")
+  rg_ShuJuKu_ODBCJiLuJi() = default;  // makes no ADO object yet
   ~rg_ShuJuKu_ODBCJiLuJi() override;
   rg_ShuJuKu_ODBCJiLuJi(const rg_ShuJuKu_ODBCJiLuJi&) = delete;
   rg_ShuJuKu_ODBCJiLuJi& operator=(const rg_ShuJuKu_ODBCJiLuJi&) = delete;
@@ -41,7 +42,7 @@ class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
   void save(ByteStream& out) const override;
 
  private:
-  void takeFreshRecordset();
+  int32_t holdRecordset();
   int32_t borrow(rg_ShuJuKu_ODBCShuJuKu* db);
   int32_t openStatement(const Text& statement);
   int32_t stepThroughResults();

@@ -195,14 +195,21 @@ TEST(CreateObject, TestFactoryFirstThenTheBackend) {
   automation::setTestFactory(nullptr, nullptr);
 }
 
+// What asking for the system's ADO gives: it, where COM is (Windows), else
+// the object model over ODBC.
+#ifdef _WIN32
+constexpr automation::Backend kWhenAdoIsAsked = automation::Backend::ado;
+#else
+constexpr automation::Backend kWhenAdoIsAsked = automation::Backend::odbc;
+#endif
+
 TEST(Backend, AdoOnlyWhereThereIsCom) {
   const automation::Backend before = automation::backend();
+  automation::setBackend(automation::Backend::ado);
+  EXPECT_EQ(automation::backend(), kWhenAdoIsAsked);
+  // And back from it.
   automation::setBackend(automation::Backend::odbc);
   EXPECT_EQ(automation::backend(), automation::Backend::odbc);
-  automation::setBackend(automation::Backend::ado);
-  EXPECT_EQ(automation::backend(), automation::backendAvailable(automation::Backend::ado)
-                                       ? automation::Backend::ado
-                                       : automation::Backend::odbc);
   automation::setBackend(before);
 }
 

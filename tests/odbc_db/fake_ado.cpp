@@ -378,6 +378,7 @@ int32_t FakeAdo::factory(void* context, TextView progId, ComRef& out) {
     return 1;
   }
   if (sameName(progId, u"ADODB.Recordset")) {
+    if (self.recordsetCreations_++ == self.refuseRecordsetCreation) return -1;
     out = ComRef(new FakeRecordset(self, "Recordset", static_cast<int>(self.recordsets_.size())),
                  true);
     self.recordsets_.push_back(out);

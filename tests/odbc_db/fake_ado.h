@@ -55,6 +55,10 @@ class FakeAdo {
   // Creating the Connection with this creation index (and every later one) is
   // refused, as when the class can't be had; -1: never.
   int refuseConnectionsFrom = -1;
+  // The CreateObject("ADODB.Recordset") with this index (counted from 0; the
+  // Recordsets NextRecordset hands out don't count) is refused, that one only;
+  // -1: none.
+  int refuseRecordsetCreation = -1;
   // Recordset.Open of this statement fails?
   std::function<bool(const Text&)> statementFails = [](const Text&) { return false; };
   // Rows of every statement that returns rows (statements starting "select").
@@ -96,6 +100,7 @@ class FakeAdo {
   std::vector<ComRef> connections_;
   std::vector<ComRef> recordsets_;
   int liveFieldObjects_ = 0;
+  int recordsetCreations_ = 0;  // CreateObject("ADODB.Recordset") calls, refused ones too
 };
 
 }  // namespace fakeado

@@ -2,7 +2,8 @@
 // record set, with the scripted ADO behind them. ADO hands out a batch's
 // further results in separate Recordsets, and after NextRecordset an Open on
 // the original Recordset fails; the after-report, the restore of full
-// recovery and a second cleanup must not run into that.
+// recovery and a second cleanup must not run into that, nor into a Recordset
+// that could not be had once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,15 +25,18 @@ using fakeado::FakeAdo;
 using fakeado::Step;
 using namespace workflow_texts;
 
-std::vector<Text> afterReport() {
+std::vector<Text> afterReport(bool read = true) {
   const Text rule(kReportRuleLength, u'-');
+  if (!read) {  // its query could not run: empty names, size 0
+    return {rule, u"数据库： ", u"", u"数据库大小: 0MB", rule, u"日志：", u"", u" 日志大小: 0MB"};
+  }
   return {rule, u"数据库： MarovelDB",  u"", u"数据库大小: 10MB",
           rule, u"日志：MarovelDB_log", u"", u" 日志大小: 1MB"};
 }
 
-std::vector<Text> doneThenReport() {
+std::vector<Text> doneThenReport(bool reportRead = true) {
   std::vector<Text> lines{Text(kCleanupDone)};
-  for (const Text& line : afterReport()) lines.push_back(line);
+  for (const Text& line : afterReport(reportRead)) lines.push_back(line);
   return lines;
 }
 
@@ -57,6 +61,10 @@ struct BatchCase {
   bool failForever;  // a step past the failure is impossible (connection lost)
   bool openFails;
   bool succeeds;
+  // At the first press, the CreateObject("ADODB.Recordset") with this index
+  // is refused, counted from the first the record set asked for; -1: none.
+  int refusedRecordset = -1;
+  bool afterReportRead = true;  // at the first press
 };
 
 void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
@@ -107,9 +115,10 @@ TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
   ado_.nextSteps = c.steps;
   ado_.failForever = c.failForever;
   ado_.statementFails = [&](const Text& s) { return c.openFails && s == batch; };
+  ado_.refuseRecordsetCreation = c.refusedRecordset;
 
   workflow_.cleanLog();
-  EXPECT_EQ(window_.lines, c.succeeds ? doneThenReport() : failedThenReport());
+  EXPECT_EQ(window_.lines, c.succeeds ? doneThenReport(c.afterReportRead) : failedThenReport());
   if (c.succeeds) {
     EXPECT_TRUE(connectionsOf(restore).empty()) << "nothing extra after a successful batch";
   } else {
@@ -119,7 +128,8 @@ TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
     EXPECT_EQ(opened(restore), 1);
     EXPECT_NE(on[0], connectionsOf(batch).at(0));
   }
-  EXPECT_EQ(opened(report), 2);
+  const int reportsRead = c.afterReportRead ? 2 : 1;
+  EXPECT_EQ(opened(report), reportsRead);
 
   // The second press, with the server well again.
   ado_.nextSteps.clear();
@@ -128,7 +138,7 @@ TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
   workflow_.cleanLog();
   EXPECT_EQ(window_.lines, doneThenReport());
   EXPECT_EQ(opened(batch), c.openFails ? 1 : 2);
-  EXPECT_EQ(opened(report), 3);
+  EXPECT_EQ(opened(report), reportsRead + 1);
   EXPECT_EQ(connectionsOf(restore).size(), c.succeeds ? 0u : 1u);
 }
 
@@ -143,7 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // The shrink's connection is gone: no step past the failure works,
                       // and the statements after it are let go with the Recordset.
                       BatchCase{"NoStepPastTheFailure", {Step::result}, true, false, false},
-                      BatchCase{"OpenFails", {}, false, true, false}),
+                      BatchCase{"OpenFails", {}, false, true, false},
+                      // ADO could not make the Recordset after the one of the first
+                      // report: that report after the batch reads nothing, yet the next
+                      // statement gets a Recordset.
+                      BatchCase{"ARecordsetCannotBeHadOnce", {}, false, false, true, 1, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -152,6 +152,10 @@ void parseFault(Faults& faults, const std::vector<std::string>& words) {
     faults.disconnectOn.push_back(a.next("text to match"));
   } else if (kind == "availability-group") {
     faults.availabilityGroup = true;
+  } else if (kind == "fail-once-after") {
+    std::string after = a.next("text that arms it");
+    faults.failOnceAfter =
+        std::make_shared<FailOnceAfter>(std::move(after), a.next("text to match"));
   } else {
     throw ParseError("unknown fault '" + kind + "'");
   }

@@ -2,12 +2,14 @@
 // inject. Read from a small line-based file (format in README.md) or built for --demo.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog.h"
+#include "fail_once_after.h"
 
 namespace standin {
 
@@ -36,6 +38,7 @@ struct Faults {
   std::vector<StatementDelay> statementDelays;
   std::vector<std::string> disconnectOn;  // drop the connection mid-reply at such a statement
   bool availabilityGroup = false;         // ALTER DATABASE ... SET RECOVERY fails with 1468
+  std::shared_ptr<FailOnceAfter> failOnceAfter;  // shared by every connection
 };
 
 enum class SysfilesText { kNVarChar, kNChar };

@@ -197,6 +197,10 @@ StatementReply Engine::execute(std::string_view statement, ExecContext& ctx) {
       return reply.finish();
     }
   }
+  if (const auto& once = scenario_.faults.failOnceAfter; once && once->fails(statement)) {
+    reply.error(50000, 16, "Injected error 50000.");
+    return reply.finish();
+  }
 
   sql::LexResult lex = sql::tokenize(statement);
   if (!lex.ok) {
