@@ -130,6 +130,10 @@ std::optional<tds::Message> Session::readLoginRequest() {
     msg = readMessage();
   }
   if (!msg) return std::nullopt;
+  if (silenced()) {
+    staySilent("login");
+    return std::nullopt;
+  }
   if (msg->type == tds::kTds5Login) {
     // Only TDS 7.x is served; a 5.0 login also carries its password in clear text.
     logEvent(JsonObject().str("event", "login").str("tds", "5.0").str("outcome", "refused"));
