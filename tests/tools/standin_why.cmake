@@ -8,6 +8,10 @@ endif()
 klt_add_test(NAME standin_why_unit_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/standin_why_unit_test.cpp
   LIBS sqlserver_standin_core)
+# The README's scenario example is read by the test (tests/support/readme_example.h).
+target_include_directories(standin_why_unit_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+target_compile_definitions(standin_why_unit_test PRIVATE
+  KLT_STANDIN_README="${PROJECT_SOURCE_DIR}/tools/sqlserver-standin/README.md")
 
 find_package(ODBC REQUIRED)
 

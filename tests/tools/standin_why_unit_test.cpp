@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "batch.h"
+#include "readme_example.h"
 
 namespace standin {
 namespace {
@@ -216,6 +217,24 @@ TEST_F(StandinWhy, AnotherConnectionsSilenceStopsABatchBeforeItsNextStatement) {
   EXPECT_EQ(out.statementsRun, 0);
   EXPECT_EQ(out.silentAt, "");
   EXPECT_EQ(db().recovery, Recovery::kFull);
+}
+
+TEST(StandinWhyScenarioFile, TheReadmeExampleMeansWhatItSays) {
+  const std::string text = testsupport::readmeExample(KLT_STANDIN_README, "why-scenario");
+  auto r = parseScenario(text);
+  ASSERT_TRUE(r.scenario) << r.error << "\n" << text;
+  EXPECT_TRUE(r.scenario->oldServer);
+  ASSERT_EQ(r.scenario->databases.size(), 2u);
+  const Database& d = r.scenario->databases[1];
+  EXPECT_EQ(d.reuseWait, ReuseWait::kLogBackup);
+  EXPECT_EQ(d.logEndInUse, 1);
+  ASSERT_EQ(d.openTransactions.size(), 1u);
+  EXPECT_EQ(d.openTransactions[0].session.sessionId, 57);
+  EXPECT_EQ(d.openTransactions[0].session.program, "w3wp.exe");
+  EXPECT_EQ(d.openTransactions[0].ageSeconds, 3600);
+  Catalog catalog(r.scenario->databases);
+  EXPECT_EQ(catalog.lastBackup("Maroveldb", 'L'), "2026-03-01 02:00:00");
+  EXPECT_EQ(catalog.lastBackup("Maroveldb", 'D'), "2026-02-28 00:00:00");
 }
 
 TEST(StandinWhyScenarioFile, SettingsAreReadAndBadOnesNameTheLine) {
