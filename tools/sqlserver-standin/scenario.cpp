@@ -205,7 +205,7 @@ bool parseLogSetting(Scenario& s, std::set<std::size_t>& reuseWaitGiven,
 void finishLogSettings(Scenario& s, const std::set<std::size_t>& reuseWaitGiven) {
   for (std::size_t i = 0; i < s.databases.size(); ++i) {
     Database& db = s.databases[i];
-    if (!db.openTransactions.empty() && reuseWaitGiven.count(i) == 0) {
+    if (!db.openTransactions.empty() && !reuseWaitGiven.contains(i)) {
       db.reuseWait = ReuseWait::kActiveTransaction;
     }
   }

@@ -65,8 +65,10 @@ std::optional<std::string> sysObject(const std::vector<Token>& t) {
         !isName(t[i + 2])) {
       continue;
     }
-    std::string written = "sys." + t[i + 2].text;
-    if (i >= 2 && t[i - 1].text == "." && isName(t[i - 2])) written = t[i - 2].text + "." + written;
+    std::string written;
+    if (i >= 2 && t[i - 1].text == "." && isName(t[i - 2])) written = t[i - 2].text + ".";
+    written += "sys.";
+    written += t[i + 2].text;
     return written;
   }
   return std::nullopt;
