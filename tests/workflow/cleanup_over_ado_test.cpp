@@ -14,6 +14,7 @@
 #include "odbc_db/record_set.h"
 #include "shell/database/odbc_database.h"
 #include "tests/odbc_db/fake_ado.h"
+#include "tests/support/expected_lines.h"
 #include "workflow/log_cleanup_workflow.h"
 #include "workflow/workflow_texts.h"
 #include "workflow_fakes.h"
@@ -25,33 +26,18 @@ using fakeado::FakeAdo;
 using fakeado::Step;
 using namespace workflow_texts;
 
+// read = false: its query could not run (empty names, size 0).
 std::vector<Text> afterReport(bool read = true) {
-  const Text rule(kReportRuleLength, u'-');
-  if (!read) {  // its query could not run: empty names, size 0
-    return {rule, u"数据库： ", u"", u"数据库大小: 0MB", rule, u"日志：", u"", u" 日志大小: 0MB"};
-  }
-  return {rule, u"数据库： MarovelDB",  u"", u"数据库大小: 10MB",
-          rule, u"日志：MarovelDB_log", u"", u" 日志大小: 1MB"};
+  if (!read) return expected::afterCleanupReport(u"", u"0MB", u"", u"0MB");
+  return expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1MB");
 }
 
 std::vector<Text> doneThenReport(bool reportRead = true) {
-  std::vector<Text> lines{Text(kCleanupDone)};
-  for (const Text& line : afterReport(reportRead)) lines.push_back(line);
-  return lines;
+  return expected::joined({{expected::cleanupDoneLine()}, afterReport(reportRead)});
 }
 
 std::vector<Text> failedThenReport() {
-  const Text rule(kCleanupRuleLength, u'-');
-  std::vector<Text> lines{rule,
-                          Text(kCleanupFailed),
-                          rule,
-                          Text(kCleanupReasons),
-                          Text(kCleanupReason1),
-                          Text(kCleanupReason2),
-                          Text(kCleanupReason3),
-                          Text(kCleanupReason4)};
-  for (const Text& line : afterReport()) lines.push_back(line);
-  return lines;
+  return expected::joined({expected::cleanupFailureBlock(), afterReport()});
 }
 
 // How the cleanup batch goes at the first press.
@@ -108,7 +94,7 @@ class CleanupOverAdo : public ::testing::TestWithParam<BatchCase> {
 
 TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
   const BatchCase& c = GetParam();
-  const Text batch(kCleanupBatch);
+  const Text batch = expected::cleanupBatchUtf16();
   const Text restore(kRestoreFullRecovery);
   const Text report(kReportQuery);
   ado_.stepsApplyTo = [&](const Text& s) { return s == batch; };
