@@ -73,7 +73,8 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::openStatement(const Text& statement) {
 // ADO hands out a batch one result at a time, and a statement whose result was
 // never fetched may never run (closing early cancels the rest of the batch).
 // Step to the end; a step that fails is a statement that failed. The odbc
-// backend has read every result in Open and answers Nothing at once.
+// backend has read every result in Open and answers Nothing at once (after
+// one failure when a statement after the first failed).
 int32_t rg_ShuJuKu_ODBCJiLuJi::stepThroughResults() {
   int32_t allSucceeded = 1;
   int32_t failuresInARow = 0;
