@@ -43,6 +43,7 @@ Text rg_ShuJuKu_ODBCShuJuKu::buildConnectionString(const Text& server, const Tex
 int32_t rg_ShuJuKu_ODBCShuJuKu::connect(const Text& server, const Text& database, const Text& user,
                                         const Text& loginPassword) {
   growEnabled_ = 1;
+  serverMessages_.clear();
   closeAll();
   const Text connection = buildConnectionString(server, database, user, loginPassword);
   for (int32_t i = 0; i < kConnectCount; ++i) {
@@ -73,7 +74,12 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::openPooled(const Text& connectionString, const T
                              {FieldValue::text(connectionString), FieldValue::text(userName),
                               FieldValue::text(password), FieldValue::int32(options)});
   // A connection that did not open would only fail its borrowers: keep it out.
-  if (opened != 0) pool_.push(adoConnection);
+  if (opened != 0) {
+    pool_.push(adoConnection);
+  } else {
+    serverMessages_.clear();  // the reasons of this failure only
+    serverMessages_.collect(adoConnection, opened);
+  }
   if (useClientCursor != 0) applyClientCursor();
   connectionString_ = connectionString;
   password_ = password;
@@ -150,5 +156,6 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::assignFrom(const ObjectBase& other) {
   openedCount_ = o->openedCount_;
   growEnabled_ = o->growEnabled_;
   keepAliveTimer_.assignFrom(o->keepAliveTimer_);
+  serverMessages_ = o->serverMessages_;
   return 1;
 }

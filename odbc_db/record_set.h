@@ -10,6 +10,7 @@
 #include "core/object.h"
 #include "odbc_db/automation/field_value.h"
 #include "odbc_db/fields.h"
+#include "odbc_db/server_messages.h"
 
 class rg_ShuJuKu_ODBCShuJuKu;
 
@@ -33,6 +34,13 @@ class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
   FieldValue fieldValue(const Text& name);
   int64_t fieldInteger(const Text& name);
 
+  // What the server said during the last query or execute, informational
+  // messages included; DBCC SHRINKFILE's result row from the last execute.
+  const std::vector<DatabaseMessage>& lastMessages() const { return serverMessages_.messages(); }
+  bool lastShrinkRow(int64_t& currentPages, int64_t& estimatedPages) const {
+    return serverMessages_.shrinkRow(currentPages, estimatedPages);
+  }
+
   int32_t mode() const { return mode_; }
   const ComRef& heldConnection() const { return connection_; }
 
@@ -51,5 +59,6 @@ class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
   ComRef recordset_;
   int32_t heldConnection_ = 0;
   int32_t mode_ = 0;
+  ServerMessages serverMessages_;
   SelfLink selfLink_{this};
 };
