@@ -20,6 +20,12 @@ TextView withoutInlineComment(TextView line) {
   return line;
 }
 
+// "[name]": one pair of brackets around the whole line.
+bool isSectionLine(TextView line) {
+  return line.front() == u'[' && line.find_first_of(u"[]", 1) == line.size() - 1 &&
+         line.back() == u']';
+}
+
 const Key* findKey(const std::vector<Key>& keys, TextView name) {
   for (const Key& key : keys) {
     if (key.name == name) return &key;
@@ -42,12 +48,22 @@ std::vector<Text> read(TextView content, TextView path, const std::vector<Key>& 
   while (at < content.size()) {
     std::size_t end = content.find(u'\n', at);
     if (end == TextView::npos) end = content.size();
-    const Text line = trimText(content.substr(at, end - at));
+    const TextView raw = content.substr(at, end - at);
     at = end + 1;
     ++number;
-    if (line.empty() || startsComment(line.front()) || line.front() == u'[') continue;
+    // Trimming would take a zero at either end away in silence.
+    if (raw.find(u'\0') != TextView::npos) {
+      problem(number, u"holds a zero byte");
+      continue;
+    }
+    const Text line = trimText(raw);
+    if (line.empty() || startsComment(line.front())) continue;
 
     const Text usable = trimText(withoutInlineComment(line));
+    if (usable.front() == u'[') {
+      if (!isSectionLine(usable)) problem(number, u"not a '[section]' line");
+      continue;
+    }
     const std::size_t equals = usable.find(u'=');
     if (equals == Text::npos) {
       problem(number, u"not a 'key = value' line");

@@ -4,12 +4,15 @@
 //   - one "key = value" a line; key and value are trimmed;
 //   - a line that starts with '#' or ';' is a comment, and so is the rest of a
 //     line from a '#' or ';' that follows a blank or tab ("key = value ; note");
-//   - "[section]" lines and blank lines are skipped;
-//   - a byte-order mark at the start is skipped (the caller decodes the file).
-// No line is dropped in silence: each one the tool can't use (no '=', an
-// unknown key, a key given twice, an empty or refused value) is answered as a
-// problem naming the file, the line and what is wrong. The value of a refused
-// key (a password written there) never reaches a `take` or a problem.
+//   - "[section]" lines (one pair of brackets around the whole line, a comment
+//     after it allowed) and blank lines are skipped;
+//   - a byte-order mark at the start is skipped (the caller decodes the whole
+//     file, decodeWholeTextFile, so that nothing after a zero byte is lost).
+// No line is dropped in silence: each one the tool can't use (no '=', another
+// line starting with '[', a zero byte, an unknown key, a key given twice, an
+// empty or refused value) is answered as a problem naming the file, the line
+// and what is wrong, and the reading goes on with the next line. The value of
+// a refused key (a password written there) never reaches a `take` or a problem.
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "shell/settings/settings_file.h"
@@ -16,16 +18,33 @@ namespace posix_settings {
 namespace {
 
 constexpr const char* kTool = "kestrun-log-tool";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The whole file, or false when it can't be opened or read.
-bool readFile(int fd, std::string& content) {
+// Volatile writes, so the wipe is not dropped as a dead store.
+void wipe(char* bytes, std::size_t size) {
+  volatile char* byte = bytes;
+  for (std::size_t i = 0; i < size; ++i) byte[i] = 0;
+}
+
+constexpr std::size_t kReserveAtMost = 1 << 20;
+
+// The whole file, or false when it can't be opened or read. `expectedSize`
+// reserves room up front, so that a password is not left behind in a buffer
+// given back while the string grows; the read buffer is wiped too.
+bool readFile(int fd, std::string& content, std::size_t expectedSize = 0) {
+  content.reserve(std::min<std::size_t>(expectedSize, kReserveAtMost) + 1);
   char buffer[4096];
+  bool ok = true;
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) return true;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
     content.append(buffer, static_cast<std::size_t>(n));
   }
+  wipe(buffer, sizeof buffer);
+  return ok;
 }
 
 struct FileDescriptor {
@@ -75,7 +94,7 @@ void readSettingsFile(const std::string& path, Settings& settings, std::ostream&
   const Text refusedPassword = u"databasePassword is not read from settings.ini; put it in " +
                                text::fromUtf8(kPasswordFileName) + u" (mode 600) or in " +
                                text::fromUtf8(kPasswordVariable);
-  for (const Text& problem : settings_file::read(decodeTextFile(content), text::fromUtf8(path),
+  for (const Text& problem : settings_file::read(decodeWholeTextFile(content), text::fromUtf8(path),
                                                  settingsKeys(settings, refusedPassword))) {
     report << kTool << ": " << text::toUtf8(problem) << "\n";
   }
@@ -115,14 +134,18 @@ void readPasswordFile(const std::string& path, Settings& settings, std::ostream&
     return;
   }
   std::string content;
-  if (!readFile(file.fd, content)) {
+  if (!readFile(file.fd, content, static_cast<std::size_t>(info.st_size))) {
+    wipe(content.data(), content.size());
     report << kTool << ": can't read " << path << "; the password is not used\n";
     return;
   }
-  const std::string firstLine = content.substr(0, content.find_first_of("\r\n"));
+  // The first line, without the mark an editor may put before it (as the
+  // settings file is read), decoded from the one plain copy, which is wiped.
+  std::string_view firstLine(content);
+  if (firstLine.starts_with(kUtf8Mark)) firstLine.remove_prefix(kUtf8Mark.size());
+  firstLine = firstLine.substr(0, firstLine.find_first_of("\r\n"));
   settings.databasePassword = text::fromUtf8(firstLine);
-  // Wipe the plain copies before their memory goes back.
-  for (volatile char& c : content) c = 0;
+  wipe(content.data(), content.size());
 }
 
 }  // namespace

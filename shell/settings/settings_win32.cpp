@@ -10,11 +10,12 @@
 // clang-format on
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/handles_win32.h"
 #include "shell/settings/settings_file.h"
-#include "workflow/file_access.h"
+#include "workflow/text_file.h"
 
 // The build may choose the default backend: -DKLT_DEFAULT_BACKEND=odbc.
 #ifndef KLT_DEFAULT_BACKEND
@@ -41,14 +42,29 @@ void note(Text& report, TextView line) {
   report += u'\n';
 }
 
+// The whole file, or false when it can't be opened or read. Not the web.config
+// reader (readTextFile), which stops at the first zero byte.
+bool readFileBytes(const Text& path, std::string& bytes) {
+  const win32::File file(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  char buffer[4096];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, n);
+  }
+}
+
 FileSettings readSettingsFile(const Text& path, Text& report) {
   FileSettings settings;
-  const SystemFileAccess files;
-  const Text content = files.readTextFile(path);
-  if (content.empty()) {
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) {
     note(report, u"no settings file " + path + u"; the caption shows no telephone number");
     return settings;
   }
+  const Text content = decodeWholeTextFile(bytes);
   static const Text refusedPassword =
       u"databasePassword is not read from a file; store it with cmdkey /generic:" +
       Text(kCredentialTarget) + u" /user:sa /pass";

@@ -1,6 +1,6 @@
 #pragma once
 // Settings of the Windows program.
-//   kestrun-log-tool.ini beside the executable (UTF-8 or UTF-16 with its mark),
+//   kestrun-log-tool.ini beside the executable (UTF-8, or UTF-16 with its mark),
 //   read as settings_file.h says:
 //     supportPhoneNumber = 0571-12345678
 //     backend = ado | odbc          (default ado; odbc runs without the system's ADO)

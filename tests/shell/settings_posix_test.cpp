@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,30 @@ TEST_F(PosixSettings, EnvironmentPasswordWinsOverTheFile) {
   write("settings.ini", "supportPhoneNumber=1\ndriveT=/t\ndriveU=/u\n", 0644);
   write("database-password", "from-file\n", 0600);
   EXPECT_EQ(load("from-environment").databasePassword, u"from-environment");
+}
+
+// The password is the first line, whatever ends it; an editor's byte-order
+// mark is not part of it.
+TEST_F(PosixSettings, PasswordIsTheFirstLineOfTheFile) {
+  const char* const files[] = {
+      "pw", "pw\n", "pw\r\n", "pw\r\nsecond\n", "\xEF\xBB\xBFpw", "\xEF\xBB\xBFpw\r\n"};
+  for (const char* content : files) {
+    SCOPED_TRACE(testing::PrintToString(content));
+    write("database-password", content, 0600);
+    EXPECT_EQ(load().databasePassword, u"pw");
+  }
+}
+
+// The guide's "必须属于本人": a file of another user is refused even when only
+// its owner can read it.
+TEST_F(PosixSettings, PasswordFileOfAnotherOwnerIsRefused) {
+  write("database-password", "Secret#1\n", 0600);
+  const std::string path = folder_ + "/database-password";
+  if (::chown(path.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root can give a file away";
+  const Settings s = load();
+  EXPECT_TRUE(s.databasePassword.empty());
+  EXPECT_NE(report_.str().find(path + " is not owned by you"), std::string::npos) << report_.str();
+  EXPECT_EQ(report_.str().find("Secret#1"), std::string::npos);
 }
 
 TEST_F(PosixSettings, PasswordFileThatOthersCanReadIsRefused) {
