@@ -24,8 +24,9 @@ namespace settings_file {
 // A key the file may hold.
 struct Key {
   TextView name;
-  // Given the value (never empty): answers 1 when it can be used, else 0 with
-  // the reason in `why`. Unused when `refusal` is set.
+  // Given the value (never empty, trimmed, one line): answers 1 when it can be
+  // used, else 0 with the reason in `why`, written for the operator (Chinese,
+  // settings_texts.h). Unused when `refusal` is set.
   std::function<int32_t(const Text& value, Text& why)> take;
   // When not empty, the key is never read from the file: each line holding it
   // is a problem with this reason.
@@ -33,8 +34,8 @@ struct Key {
 };
 
 // Hands each "key = value" line of `content` to its key (the first line a key
-// takes wins; a later one is a problem). Answers the problems, each "<path>:<line>: <what is
-// wrong>".
+// takes wins; a later one is a problem). Answers the problems, each
+// "设置文件 <path> 第 <line> 行：<what is wrong>" (settings_texts.h).
 std::vector<Text> read(TextView content, TextView path, const std::vector<Key>& keys);
 
 }  // namespace settings_file

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/settings/settings_file.h"
+#include "shell/settings/settings_texts.h"
 #include "workflow/text_file.h"
 
 namespace posix_settings {
@@ -58,12 +59,21 @@ struct FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 };
 
+// Where the settings file would be when neither XDG_CONFIG_HOME nor HOME says.
+constexpr std::u16string_view kUsualSettingsPath = u"~/.config/kestrun-log-tool/settings.ini";
+
+// A line for the operator: kept for the box before the window, and reported.
+void tell(const Text& line, std::vector<Text>& notice, std::ostream& report) {
+  notice.push_back(line);
+  report << kTool << ": " << text::toUtf8(line) << "\n";
+}
+
 // The keys of settings.ini; the password is refused (it has a file of its own).
-std::vector<settings_file::Key> settingsKeys(Settings& settings, const Text& refusedPassword) {
+std::vector<settings_file::Key> settingsKeys(Settings& settings) {
   const auto folder = [&settings](char16_t drive) {
     return [&settings, drive](const Text& value, Text& why) -> int32_t {
       if (value.front() != u'/') {
-        why = u"drive" + Text(1, drive) + u" must be an absolute folder (starting with /)";
+        why = settings_texts::fill(settings_texts::kDriveNotAbsolute, {u"drive" + Text(1, drive)});
         return 0;
       }
       settings.driveFolders[drive] = text::toUtf8(value);
@@ -78,29 +88,29 @@ std::vector<settings_file::Key> settingsKeys(Settings& settings, const Text& ref
        }},
       {u"driveT", folder(u'T')},
       {u"driveU", folder(u'U')},
-      {u"databasePassword", nullptr, refusedPassword},
+      {u"databasePassword", nullptr, settings_texts::kPasswordRefusedPosix},
   };
 }
 
-void readSettingsFile(const std::string& path, Settings& settings, std::ostream& report) {
+// Answers false when there is no file to read.
+bool readSettingsFile(const std::string& path, Settings& settings, std::ostream& report,
+                      std::vector<Text>& notice) {
   FileDescriptor file(path);
   std::string content;
   if (file.fd < 0 || !readFile(file.fd, content)) {
     report << kTool << ": no settings file " << path
            << " (supportPhoneNumber, driveT, driveU); the caption shows no telephone number"
               " and no cluster disk is found\n";
-    return;
+    return false;
   }
-  const Text refusedPassword = u"databasePassword is not read from settings.ini; put it in " +
-                               text::fromUtf8(kPasswordFileName) + u" (mode 600) or in " +
-                               text::fromUtf8(kPasswordVariable);
   for (const Text& problem : settings_file::read(decodeWholeTextFile(content), text::fromUtf8(path),
-                                                 settingsKeys(settings, refusedPassword))) {
-    report << kTool << ": " << text::toUtf8(problem) << "\n";
+                                                 settingsKeys(settings))) {
+    tell(problem, notice, report);
   }
-  if (settings.supportPhoneNumber.empty()) {
-    report << kTool << ": supportPhoneNumber is not set in " << path << "\n";
-  }
+  return true;
+}
+
+void reportMissingDrives(const std::string& path, const Settings& settings, std::ostream& report) {
   for (const char16_t drive : {u'T', u'U'}) {
     if (!settings.driveFolders.contains(drive)) {
       report << kTool << ": drive" << static_cast<char>(drive) << " is not set in " << path
@@ -160,12 +170,18 @@ std::string settingsFolder() {
 }
 
 Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment,
-                  std::ostream& report) {
+                  std::ostream& report, std::vector<Text>& notice) {
   Settings settings;
+  const std::string path = folder.empty() ? std::string() : folder + "/" + kSettingsFileName;
   if (folder.empty()) {
     report << kTool << ": neither XDG_CONFIG_HOME nor HOME is set; no settings are read\n";
-  } else {
-    readSettingsFile(folder + "/" + kSettingsFileName, settings, report);
+  } else if (readSettingsFile(path, settings, report, notice)) {
+    reportMissingDrives(path, settings, report);
+  }
+  if (settings.supportPhoneNumber.empty()) {
+    tell(settings_texts::fill(settings_texts::kPhoneNumberNotSet,
+                              {path.empty() ? Text(kUsualSettingsPath) : text::fromUtf8(path)}),
+         notice, report);
   }
   if (passwordFromEnvironment != nullptr) {
     settings.databasePassword = text::fromUtf8(passwordFromEnvironment);
@@ -175,10 +191,23 @@ Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment
   return settings;
 }
 
+Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment,
+                  std::ostream& report) {
+  std::vector<Text> notice;
+  return loadFrom(folder, passwordFromEnvironment, report, notice);
+}
+
 }  // namespace posix_settings
 
-int32_t loadSettings(Settings& settings, Text&) {
-  settings = posix_settings::loadFrom(posix_settings::settingsFolder(),
-                                      std::getenv(posix_settings::kPasswordVariable), std::cerr);
+int32_t loadSettings(Settings& settings, Text&, StartNotice& notice) {
+  std::vector<Text> lines;
+  settings =
+      posix_settings::loadFrom(posix_settings::settingsFolder(),
+                               std::getenv(posix_settings::kPasswordVariable), std::cerr, lines);
+  notice.warning = true;
+  for (const Text& line : lines) {
+    if (!notice.text.empty()) notice.text += u'\n';
+    notice.text += line;
+  }
   return 1;
 }

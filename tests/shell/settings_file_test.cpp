@@ -114,22 +114,25 @@ TEST(SettingsFile, EveryLineThatCannotBeUsedIsAProblemNamingFileAndLine) {
       "name\0 = v\n"               // 16: a zero byte
       "secret = hunter2\n"         // 17: still read after the zero byte
       "# a\0b\n"s);                // 18: even in a comment
+  const auto line = [](int number, const char16_t* what) {
+    return u"设置文件 f.ini 第 " + text::decimal(number) + u" 行：" + what;
+  };
   EXPECT_EQ(out.problems, (std::vector<Text>{
-                              u"f.ini:1: not a 'key = value' line",
-                              u"f.ini:2: not a 'key = value' line",
-                              u"f.ini:3: no key before '='",
-                              u"f.ini:4: unknown setting 'size'",
-                              u"f.ini:5: secret is not read from this file",
-                              u"f.ini:6: colour must be red or blue",
-                              u"f.ini:7: name has no value",
-                              u"f.ini:9: name is already set on line 8",
-                              u"f.ini:11: unknown setting 'Name'",
-                              u"f.ini:12: not a '[section]' line",
-                              u"f.ini:13: not a '[section]' line",
-                              u"f.ini:14: not a '[section]' line",
-                              u"f.ini:16: holds a zero byte",
-                              u"f.ini:17: secret is not read from this file",
-                              u"f.ini:18: holds a zero byte",
+                              line(1, u"不是“名称 = 值”的格式"),
+                              line(2, u"不是“名称 = 值”的格式"),
+                              line(3, u"“=”前面没有设置项的名称"),
+                              line(4, u"未知的设置项 size"),
+                              line(5, u"secret is not read from this file"),
+                              line(6, u"colour must be red or blue"),
+                              line(7, u"name 没有值"),
+                              line(9, u"name 已在第 8 行设置过"),
+                              line(11, u"未知的设置项 Name"),
+                              line(12, u"以 [ 开头的行只能是节名，写成 [名称]"),
+                              line(13, u"以 [ 开头的行只能是节名，写成 [名称]"),
+                              line(14, u"以 [ 开头的行只能是节名，写成 [名称]"),
+                              line(16, u"含有零字节，请把文件保存为 UTF-8 编码"),
+                              line(17, u"secret is not read from this file"),
+                              line(18, u"含有零字节，请把文件保存为 UTF-8 编码"),
                           }));
   EXPECT_EQ(out.values, (std::map<Text, Text>{{u"name", u"first"}, {u"colour", u"red"}}));
   for (const Text& p : out.problems) EXPECT_EQ(p.find(u"hunter2"), Text::npos);
@@ -138,8 +141,10 @@ TEST(SettingsFile, EveryLineThatCannotBeUsedIsAProblemNamingFileAndLine) {
 TEST(SettingsFile, AFileOfOtherBytesIsNotPassedOverInSilence) {
   // UTF-16 without a mark: every line holds zero bytes.
   const Outcome out = readBytes(std::string("n\0a\0m\0e\0=\0x\0\n\0c\0=\0r\0", 20));
-  EXPECT_EQ(out.problems,
-            (std::vector<Text>{u"f.ini:1: holds a zero byte", u"f.ini:2: holds a zero byte"}));
+  EXPECT_EQ(out.problems, (std::vector<Text>{
+                              u"设置文件 f.ini 第 1 行：含有零字节，请把文件保存为 UTF-8 编码",
+                              u"设置文件 f.ini 第 2 行：含有零字节，请把文件保存为 UTF-8 编码",
+                          }));
   EXPECT_TRUE(out.values.empty());
 }
 
