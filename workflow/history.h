@@ -50,7 +50,7 @@ inline constexpr std::u16string_view kCleanupAction = u"立即清理日志";
 inline constexpr std::u16string_view kCleanupStarted = u"cleanup-started";
 // history.log never passes this many bytes; the line that would is written to
 // a fresh file after the old one became history.log.1.
-inline constexpr int64_t kFileLimit = 1024 * 1024;
+inline constexpr int64_t kFileLimit = int64_t{1024} * 1024;
 
 // Reads one variable of an environment; nullopt when it is not set.
 using Environment = std::function<std::optional<Text>(const char* name)>;

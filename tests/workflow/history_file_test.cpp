@@ -123,7 +123,7 @@ TEST(HistoryRotation, AFileMayReachOneMegabyteButNotPassIt) {
 // A failed append answers 0 and leaves every file and folder as it was.
 TEST(HistoryFile, WhatCantBeWrittenChangesNothing) {
   ScratchFolder scratch;
-  const fs::path root = scratch.root();
+  const fs::path& root = scratch.root();
   writeAll(root / "blocker", "a file where a folder should be");
   fs::create_directories(root / "a" / "history.log");
   fs::create_directories(root / "b" / "history.log.1");
@@ -194,7 +194,7 @@ TEST(HistoryInterruptedCleanup, AnswersWhetherTheLastCleanupEnded) {
   };
   for (const InterruptedCase& c : cases) {
     ScratchFolder scratch;
-    const fs::path folder = scratch.root();
+    const fs::path& folder = scratch.root();
     if (!c.older.empty()) writeAll(folder / "history.log.1", linesFor(c.older));
     if (!c.current.empty()) writeAll(folder / "history.log", linesFor(c.current) + c.cutShort);
     EXPECT_EQ(lastCleanupInterrupted(ScratchFolder::textOf(folder)), c.interrupted) << c.name;
