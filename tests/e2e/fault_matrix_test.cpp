@@ -1,8 +1,9 @@
 // One fault at a time between the tool and its database: for each, the exact
-// lines in the list, the connections the stand-in still holds, and the state
-// the database is left in. Whatever the fault, the tool may report a done
-// cleanup only when the database is back in full recovery, and a failed
-// batch is followed by one attempt to put it back in full recovery.
+// lines in the list, the button left to press, the connections the stand-in
+// still holds, and the state the database is left in. Whatever the fault, the
+// tool may report a done cleanup only when the database is back in full
+// recovery, and a failed batch is followed by one attempt to put it back in
+// full recovery.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ constexpr long long kLogUntouched = 131072;
 constexpr long long kLogShrunk = 1408;
 constexpr long long kLogShrunkInFullRecovery = 130000;  // nothing truncated: used pages stay
 
-enum class Setup { kNone, kWrongPassword, kNothingListens, kShortCommandTimeout };
+enum class Setup { kNone, kWrongPassword, kNoPassword, kNothingListens, kShortCommandTimeout };
 
 // A stalled statement is cancelled after this many seconds (the tool's own is 30).
 constexpr int kShortCommandTimeoutSeconds = 2;
@@ -44,7 +45,8 @@ struct FaultRow {
   std::vector<int> loginsPerPress;
   std::vector<int> openAfterPress;
   std::vector<Text> lines;  // the whole list after the last press
-  const char* recovery;     // of Maroveldb afterwards; "" when the server has no such database
+  bool cleanShown;  // 立即清理日志 in the buttons' place afterwards, else 系统初始化
+  const char* recovery;  // of Maroveldb afterwards; "" when the server has no such database
   long long logPages;
   const char* lastLogin;   // the last login's outcome; "" when no login reached the server
   const char* batchEnd;    // how the cleanup batch ended; "" when none was sent
@@ -54,14 +56,15 @@ struct FaultRow {
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
 
-std::vector<Text> concat(std::vector<Text> a, const std::vector<Text>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+std::vector<Text> cleanupFailedThenReport(const Text& logSize) {
+  return expected::joined(
+      {expected::cleanupFailureBlock(),
+       expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", logSize)});
 }
 
-std::vector<Text> cleanupFailedThenReport(const Text& logSize) {
-  return concat(cleanupFailureBlock(),
-                afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", logSize));
+// Two presses, each failing to connect: each appends the block.
+std::vector<Text> twoConnectFailures() {
+  return expected::joined({expected::connectFailureBlock(), expected::connectFailureBlock()});
 }
 
 std::string statementFault(const std::string& match, const std::string& rest) {
@@ -69,47 +72,64 @@ std::string statementFault(const std::string& match, const std::string& rest) {
 }
 
 // One fault per row. Each row reads: the fault and how the test sets it up;
-// per press, the logins and the connections held; the list; the database
-// afterwards; what the server saw of the last login and of the cleanup batch.
+// per press, the logins and the connections held; the list and the button
+// left in the buttons' place; the database afterwards; what the server saw of
+// the last login and of the cleanup batch.
 // clang-format off
 const std::vector<FaultRow> kRows = {
     // The control row: no fault, a done cleanup.
     {.name = "NoFault", .scenario = standardScenario(),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = concat({cleanupDoneLine()},
-                     afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")),
+     .lines = expected::joined({{expected::cleanupDoneLine()},
+                                expected::afterCleanupReport(u"MarovelDB", u"10MB",
+                                                             u"MarovelDB_log", u"11MB")}),
+     .cleanShown = true,
      .recovery = "FULL", .logPages = kLogShrunk,
      .lastLogin = "ok", .batchEnd = "completed", .firstError = "", .restores = 0},
 
-    // Connecting fails: one login at most, nothing held, nothing sent.
+    // Connecting fails: one login at most, nothing held, nothing sent; each
+    // press appends the block and leaves 系统初始化 to press again.
     {.name = "WrongPassword", .scenario = standardScenario(), .setup = Setup::kWrongPassword,
-     .loginsPerPress = {1}, .openAfterPress = {0},
-     .lines = connectFailureBlock(),
+     .loginsPerPress = {1, 1}, .openAfterPress = {0, 0},
+     .lines = twoConnectFailures(), .cleanShown = false,
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "wrong-password", .batchEnd = "", .firstError = "", .restores = 0},
+    // As with a password setting that could not be read: the login still goes out.
+    {.name = "NoPassword", .scenario = standardScenario(), .setup = Setup::kNoPassword,
+     .loginsPerPress = {1, 1}, .openAfterPress = {0, 0},
+     .lines = twoConnectFailures(), .cleanShown = false,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "wrong-password", .batchEnd = "", .firstError = "", .restores = 0},
     {.name = "UnknownDatabase",
      .scenario = "database Parkingdb recovery FULL\nfile Parkingdb data size 1280\n"
                  "file Parkingdb_log log size 131072\n",
      .loginsPerPress = {1}, .openAfterPress = {0},
-     .lines = connectFailureBlock(),
+     .lines = expected::connectFailureBlock(), .cleanShown = false,
      .recovery = "", .logPages = 0,
      .lastLogin = "unknown-database", .batchEnd = "", .firstError = "", .restores = 0},
     {.name = "ClosedPort", .scenario = standardScenario(), .setup = Setup::kNothingListens,
-     .loginsPerPress = {0}, .openAfterPress = {0},
-     .lines = connectFailureBlock(),
+     .loginsPerPress = {0, 0}, .openAfterPress = {0, 0},
+     .lines = twoConnectFailures(), .cleanShown = false,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "", .batchEnd = "", .firstError = "", .restores = 0},
     // Accepts and never answers: the login timeout ends the attempt.
     {.name = "SilentServer", .scenario = standardScenario("fault no-answer\n"),
-     .loginsPerPress = {0}, .openAfterPress = {0},
-     .lines = connectFailureBlock(),
+     .loginsPerPress = {0, 0}, .openAfterPress = {0, 0},
+     .lines = twoConnectFailures(), .cleanShown = false,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "", .batchEnd = "", .firstError = "", .restores = 0},
+    // The server takes no login at all.
+    {.name = "LoginsRefusedFromTheFirst",
+     .scenario = standardScenario("fault refuse-logins-after 0\n"),
+     .loginsPerPress = {1, 1}, .openAfterPress = {0, 0},
+     .lines = twoConnectFailures(), .cleanShown = false,
+     .recovery = "FULL", .logPages = kLogUntouched,
+     .lastLogin = "connection-limit", .batchEnd = "", .firstError = "", .restores = 0},
     // The 41st login is refused: connect stops there and keeps the 40; the
     // next press closes those 40 before it tries again (and is refused).
     {.name = "LoginsRefusedAfter40", .scenario = standardScenario("fault refuse-logins-after 40\n"),
      .loginsPerPress = {41, 1}, .openAfterPress = {40, 0},
-     .lines = concat(connectFailureBlock(), connectFailureBlock()),
+     .lines = twoConnectFailures(), .cleanShown = false,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "connection-limit", .batchEnd = "", .firstError = "", .restores = 0},
 
@@ -117,25 +137,25 @@ const std::vector<FaultRow> kRows = {
     {.name = "FirstStatementFailsAndStopsTheBatch",
      .scenario = statementFault("USE [MarovelDB]", "911 16 abort"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .cleanShown = true,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "aborted", .firstError = "911", .restores = 1},
     {.name = "ShrinkFailsAndTheBatchGoesOn", .scenario = statementFault("SHRINKFILE", "8985 16"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .cleanShown = true,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "completed", .firstError = "8985", .restores = 1},
     // Class 17 stops the batch between SIMPLE and FULL; the restore mends it.
     {.name = "ShrinkFailsAndStopsTheBatch", .scenario = statementFault("SHRINKFILE", "9002 17"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .cleanShown = true,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "aborted", .firstError = "9002", .restores = 1},
     // The server refuses FULL itself: both last statements fail, and so does
     // the one restore; the database stays in SIMPLE.
     {.name = "SwitchBackToFullFails", .scenario = statementFault("RECOVERY FULL", "50000 16"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"11MB"),
+     .lines = cleanupFailedThenReport(u"11MB"), .cleanShown = true,
      .recovery = "SIMPLE", .logPages = kLogShrunk,
      .lastLogin = "ok", .batchEnd = "completed", .firstError = "50000", .restores = 1},
 
@@ -145,7 +165,7 @@ const std::vector<FaultRow> kRows = {
     {.name = "ConnectionDroppedMidReply",
      .scenario = standardScenario("fault disconnect \"SHRINKFILE\"\n"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 99},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .cleanShown = true,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "disconnect", .firstError = "", .restores = 1},
     // The shrink outlasts the command timeout: the client cancels the batch
@@ -154,7 +174,7 @@ const std::vector<FaultRow> kRows = {
      .scenario = standardScenario("fault statement-delay \"SHRINKFILE\" 30000\n"),
      .setup = Setup::kShortCommandTimeout,
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .cleanShown = true,
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "attention", .firstError = "", .restores = 1},
     // A database in an availability group refuses every ALTER DATABASE, the
@@ -162,7 +182,7 @@ const std::vector<FaultRow> kRows = {
     // its used pages.
     {.name = "AlterDatabaseRefused1468", .scenario = standardScenario("fault availability-group\n"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1015MB"),
+     .lines = cleanupFailedThenReport(u"1015MB"), .cleanShown = true,
      .recovery = "FULL", .logPages = kLogShrunkInFullRecovery,
      .lastLogin = "ok", .batchEnd = "completed", .firstError = "1468", .restores = 1},
 };
@@ -176,6 +196,7 @@ TEST_P(FaultMatrix, ListStateAndConnectionsAfterTheFault) {
   ASSERT_TRUE(tool.startStandin(row.scenario));
   tool.writeWebConfig(u'T', tool.standin().address());
   if (row.setup == Setup::kWrongPassword) tool.settings().databasePassword = u"not-the-password";
+  if (row.setup == Setup::kNoPassword) tool.settings().databasePassword.clear();
   if (row.setup == Setup::kNothingListens) tool.standin().stop();
   if (row.setup == Setup::kShortCommandTimeout) tool.setCommandTimeout(kShortCommandTimeoutSeconds);
   ASSERT_TRUE(tool.openWindow());
@@ -196,12 +217,14 @@ TEST_P(FaultMatrix, ListStateAndConnectionsAfterTheFault) {
 
   const std::vector<Text> lines = tool.lines();
   EXPECT_EQ(lines, row.lines) << describe(lines);
+  EXPECT_EQ(tool.cleanButtonVisible(), row.cleanShown);
+  EXPECT_EQ(tool.initButtonVisible(), !row.cleanShown);
   const std::string state = db.lastState();
   EXPECT_EQ(jsonPath(state, kRecovery), row.recovery);
   if (*row.recovery != '\0') {
     EXPECT_EQ(jsonInt(state, kLogPages), row.logPages);
   }
-  const bool reportedDone = std::count(lines.begin(), lines.end(), cleanupDoneLine()) > 0;
+  const bool reportedDone = std::count(lines.begin(), lines.end(), expected::cleanupDoneLine()) > 0;
   EXPECT_FALSE(reportedDone && jsonPath(state, kRecovery) != "FULL")
       << "a done cleanup reported while the database is in " << jsonPath(state, kRecovery);
 

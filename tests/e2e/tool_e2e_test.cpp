@@ -19,13 +19,10 @@ using testsupport::jsonPath;
 const std::vector<std::string> kLogSize{"databases", "Maroveldb", "files", "MarovelDB_log", "size"};
 const std::vector<std::string> kRecovery{"databases", "Maroveldb", "recovery"};
 
+// The standard log is 1GB: the line's GB form.
 std::vector<Text> standardInitialised() {
-  return initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log", initialLogSizeLine(u"1GB"));
-}
-
-std::vector<Text> concat(std::vector<Text> a, const std::vector<Text>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  return expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                    expected::gigabyteLogSizeLine(u"1GB"));
 }
 
 TEST(ToolEndToEnd, InitialisationFromTheTDriveListsTheTenLinesAndSwapsTheButtons) {
@@ -92,9 +89,10 @@ TEST(ToolEndToEnd, CleanupShrinksTheLogAndLeavesTheDatabaseInFullRecovery) {
 
   tool.clickButtonPlace();
 
-  std::vector<Text> expected{cleanupDoneLine()};
-  expected = concat(expected, afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB"));
-  EXPECT_EQ(tool.lines(), expected) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), expected::joined({{expected::cleanupDoneLine()},
+                                            expected::afterCleanupReport(
+                                                u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")}))
+      << describe(tool.lines());
   const std::string state = tool.standin().lastState();
   EXPECT_EQ(jsonPath(state, kRecovery), "FULL");
   EXPECT_LT(jsonInt(state, kLogSize), logBefore);
@@ -113,7 +111,7 @@ TEST(ToolEndToEnd, SecondCleanupInTheSameRunRunsTheBatchAgain) {
   tool.clickButtonPlace();
 
   ASSERT_EQ(tool.lines().size(), 9u) << describe(tool.lines());
-  EXPECT_EQ(tool.lines()[0], cleanupDoneLine());
+  EXPECT_EQ(tool.lines()[0], expected::cleanupDoneLine());
   int shrinks = 0;
   for (const std::string& batch : tool.standin().eventsOf("batch")) {
     if (testsupport::jsonField(batch, "text").find("SHRINKFILE") != std::string::npos) ++shrinks;
@@ -136,66 +134,12 @@ TEST(ToolEndToEnd, FailedCleanupShowsTheSixteenLines) {
   tool.clickButtonPlace();
 
   // The shrink never ran, so the log file keeps its size.
-  const std::vector<Text> expected = concat(
-      cleanupFailureBlock(), afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB"));
-  EXPECT_EQ(tool.lines(), expected) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), expected::joined({expected::cleanupFailureBlock(),
+                                            expected::afterCleanupReport(
+                                                u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB")}))
+      << describe(tool.lines());
   EXPECT_TRUE(tool.cleanButtonVisible());
 }
-
-// Connection failures: each press of "系统初始化" appends one seven-line block
-// and leaves the button usable. Rows of the fault matrix to come.
-struct ConnectFailureCase {
-  const char* name;
-  std::string scenarioExtra;
-  bool wrongPassword;
-  bool emptyPassword;        // as with a refused password file
-  bool noServer;             // the address names nothing that listens
-  const char* loginOutcome;  // as the stand-in logs it; null: no login reaches it
-};
-
-void PrintTo(const ConnectFailureCase& c, std::ostream* os) { *os << c.name; }
-
-class ConnectFailure : public ::testing::TestWithParam<ConnectFailureCase> {};
-
-TEST_P(ConnectFailure, EachPressAppendsTheFailureBlock) {
-  const ConnectFailureCase& c = GetParam();
-  ToolSession tool;
-  ASSERT_TRUE(tool.startStandin(standardScenario(c.scenarioExtra)));
-  tool.writeWebConfig(u'T', tool.standin().address());
-  if (c.wrongPassword) tool.settings().databasePassword = u"not-the-password";
-  if (c.emptyPassword) tool.settings().databasePassword.clear();
-  if (c.noServer) tool.standin().stop();
-  ASSERT_TRUE(tool.openWindow());
-
-  tool.clickButtonPlace();
-  tool.clickButtonPlace();
-
-  EXPECT_EQ(tool.lines(), concat(connectFailureBlock(), connectFailureBlock()))
-      << describe(tool.lines());
-  EXPECT_TRUE(tool.initButtonVisible());
-  EXPECT_FALSE(tool.cleanButtonVisible());
-  // The failure came from the fault of this row.
-  const std::vector<std::string> logins = tool.standin().eventsOf("login");
-  if (c.loginOutcome == nullptr) {
-    EXPECT_TRUE(logins.empty());
-  } else {
-    ASSERT_FALSE(logins.empty());
-    EXPECT_EQ(testsupport::jsonField(logins.back(), "outcome"), c.loginOutcome);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Matrix, ConnectFailure,
-    ::testing::Values(ConnectFailureCase{"WrongPassword", "", true, false, false, "wrong-password"},
-                      ConnectFailureCase{"NoPassword", "", false, true, false, "wrong-password"},
-                      ConnectFailureCase{"LoginsRefused", "fault refuse-logins-after 0\n", false,
-                                         false, false, "connection-limit"},
-                      ConnectFailureCase{"SilentServer", "fault no-answer\n", false, false, false,
-                                         nullptr},
-                      ConnectFailureCase{"NothingListens", "", false, false, true, nullptr}),
-    [](const ::testing::TestParamInfo<ConnectFailureCase>& p) {
-      return std::string(p.param.name);
-    });
 
 TEST(ToolEndToEnd, FailedThenSuccessfulInitialisation) {
   ToolSession tool;
@@ -205,7 +149,7 @@ TEST(ToolEndToEnd, FailedThenSuccessfulInitialisation) {
   tool.settings().databasePassword = u"not-the-password";
   ASSERT_TRUE(tool.openWindow());
   tool.clickButtonPlace();
-  ASSERT_EQ(tool.lines(), connectFailureBlock());
+  ASSERT_EQ(tool.lines(), expected::connectFailureBlock());
 
   // The window reads the password setting at each press.
   tool.settings().databasePassword = rightPassword;

@@ -25,11 +25,6 @@ using testsupport::jsonPath;
 
 const std::vector<std::string> kRecovery{"databases", "Maroveldb", "recovery"};
 
-std::vector<Text> concat(std::vector<Text> a, const std::vector<Text>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // The window's widgets by control id, and what a step changes of them.
 class Shown {
  public:
@@ -85,11 +80,15 @@ TEST(WindowAlive, InitialisationShowsTheLoginCountAndPutsTheWindowBackExactly) {
   EXPECT_TRUE(tool.window().stepRunning());
   EXPECT_EQ(shown.enabled(), (std::vector<bool>{false, false, false}));
   EXPECT_TRUE(Shown::busyCursor());
-  ASSERT_TRUE(pumpUntil([&] { return shown.title().rfind("正在连接 ", 0) == 0; }));
-  ASSERT_TRUE(pumpUntil([&] { return tool.standin().eventsOf("login").size() >= 5; }));
-  ASSERT_TRUE(pumpUntil([&] { return shown.title() != "正在连接 0/100…"; }));
-  const std::string title = shown.title();
-  const std::string count = title.substr(std::string("正在连接 ").size());
+  const std::string connecting = "正在连接 ";
+  std::string title;
+  ASSERT_TRUE(pumpUntil([&] {
+    title = shown.title();
+    return title.rfind(connecting, 0) == 0 && title != "正在连接 0/100…";
+  })) << title;
+  // "正在连接 <logins opened>/100…"
+  const std::string count = title.substr(connecting.size());
+  ASSERT_NE(count.find('/'), std::string::npos) << title;
   EXPECT_EQ(count.substr(count.find('/')), "/100…") << title;
   const int done = std::stoi(count.substr(0, count.find('/')));
   EXPECT_GE(done, 1);
@@ -97,8 +96,8 @@ TEST(WindowAlive, InitialisationShowsTheLoginCountAndPutsTheWindowBackExactly) {
   EXPECT_TRUE(tool.lines().empty());
 
   ASSERT_TRUE(tool.waitForStepEnd());
-  EXPECT_EQ(tool.lines(),
-            initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log", initialLogSizeLine(u"1GB")))
+  EXPECT_EQ(tool.lines(), expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                                     expected::gigabyteLogSizeLine(u"1GB")))
       << describe(tool.lines());
   EXPECT_EQ(shown.title(), "Kestrun");
   EXPECT_EQ(shown.enabled(), (std::vector<bool>{true, true, true}));
@@ -136,9 +135,9 @@ TEST(WindowAlive, AClickDuringARunningStepDoesNothing) {
   ASSERT_TRUE(tool.waitForStepEnd());
   const std::vector<std::string> batches = tool.standin().eventsOf("batch");
   EXPECT_EQ(std::count_if(batches.begin(), batches.end(), isCleanupBatch), 1);
-  EXPECT_EQ(tool.lines(),
-            concat({cleanupDoneLine()},
-                   afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")))
+  EXPECT_EQ(tool.lines(), expected::joined({{expected::cleanupDoneLine()},
+                                            expected::afterCleanupReport(
+                                                u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")}))
       << describe(tool.lines());
 }
 
@@ -159,7 +158,8 @@ TEST(WindowAlive, CloseDuringAStalledCleanupEndsAfterTheBatchInFullRecovery) {
     const std::vector<std::string> batches = tool.standin().eventsOf("batch");
     return std::any_of(batches.begin(), batches.end(), isCleanupBatch);
   }));
-  EXPECT_EQ(shown.title(), "正在清理日志…");
+  // The cue is posted before the batch goes out; it shows once the events are in.
+  EXPECT_TRUE(pumpUntil([&] { return shown.title() == "正在清理日志…"; })) << shown.title();
   const std::size_t statesBeforeClose = tool.standin().eventsOf("state").size();
   shown.top()->close();  // as the close box does
 
@@ -174,9 +174,9 @@ TEST(WindowAlive, CloseDuringAStalledCleanupEndsAfterTheBatchInFullRecovery) {
   EXPECT_EQ(jsonField(states[statesBeforeClose], "batch"), "completed");
   EXPECT_EQ(jsonPath(states[statesBeforeClose], kRecovery), "FULL");
   EXPECT_EQ(jsonPath(tool.standin().lastState(), kRecovery), "FULL");
-  EXPECT_EQ(tool.lines(),
-            concat({cleanupDoneLine()},
-                   afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")))
+  EXPECT_EQ(tool.lines(), expected::joined({{expected::cleanupDoneLine()},
+                                            expected::afterCleanupReport(
+                                                u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")}))
       << describe(tool.lines());
 }
 
@@ -235,7 +235,7 @@ TEST(WindowAlive, TabSpaceAndEscapeWorkAroundTheSteps) {
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   ASSERT_TRUE(tool.waitForStepEnd());
-  EXPECT_EQ(tool.lines().front(), cleanupDoneLine()) << describe(tool.lines());
+  EXPECT_EQ(tool.lines().front(), expected::cleanupDoneLine()) << describe(tool.lines());
   EXPECT_EQ(shown.focus(), "104");
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -19,10 +19,16 @@
 #include <string_view>
 
 #include "shell/main_window.h"
+#include "tests/support/expected_lines.h"
 
 namespace {
 
 QString qs(const char16_t* t) { return QString::fromUtf16(t); }
+QStringList qs(const expected::Lines& lines) {
+  QStringList out;
+  for (const std::u16string& line : lines) out << QString::fromStdU16String(line);
+  return out;
+}
 
 class MainWindowGui : public ::testing::Test {
  protected:
@@ -284,9 +290,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
   init->setFocus();
   QTest::keyClick(init, Qt::Key_Space);
   waitForStep();
-  EXPECT_EQ(lines(),
-            (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
-                         qs(u"所以，有可能每次都不一样，这属于正常现象")}));
+  EXPECT_EQ(lines(), qs(expected::otherNodeLines()));
   EXPECT_TRUE(init->isVisible());
   EXPECT_FALSE(control<QPushButton>(104)->isVisible());
 }
@@ -295,9 +299,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
 TEST_F(MainWindowGui, ClickOnTheButtonsPlaceNeverRunsTheCleanupBeforeInitialisation) {
   QTest::mouseClick(top_->windowHandle(), Qt::LeftButton, {}, QPoint(253, 330));
   waitForStep();
-  EXPECT_EQ(lines(),
-            (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
-                         qs(u"所以，有可能每次都不一样，这属于正常现象")}));
+  EXPECT_EQ(lines(), qs(expected::otherNodeLines()));
 }
 
 TEST_F(MainWindowGui, EscapeWithoutModifierCloses) {
