@@ -165,26 +165,31 @@ int main(int argc, char** argv) {
   odbcmodel::setDefaultConnectionTimeout(15);
 
   Figures init{"initialisation, 100 logins", {}, {}, {}};
-  const std::string cleanupName = "cleanup, shrink delayed " + std::to_string(shrinkDelayMs) + " ms";
+  const std::string cleanupName =
+      "cleanup, shrink delayed " + std::to_string(shrinkDelayMs) + " ms";
   Figures cleanup{cleanupName.c_str(), {}, {}, {}};
   for (int r = 0; r < rounds; ++r) {
     if (!round(init, cleanup, shrinkDelayMs)) {
-      std::fprintf(stderr, "alive: round %d failed (no stand-in, no window, or a step that did "
-                           "not end or did not connect)\n", r + 1);
+      std::fprintf(stderr,
+                   "alive: round %d failed (no stand-in, no window, or a step that did "
+                   "not end or did not connect)\n",
+                   r + 1);
       return 1;
     }
   }
-  std::printf("window responsiveness while a step runs (Qt offscreen, probe: %d ms timer), "
-              "%d rounds\n",
-              kProbePeriodMs, rounds);
-  std::printf("  %-44s %9s %9s %9s %12s %8s\n", "step", "longest", "longest", "median",
-              "step", "longest");
+  std::printf(
+      "window responsiveness while a step runs (Qt offscreen, probe: %d ms timer), "
+      "%d rounds\n",
+      kProbePeriodMs, rounds);
+  std::printf("  %-44s %9s %9s %9s %12s %8s\n", "step", "longest", "longest", "median", "step",
+              "longest");
   std::printf("  %-44s %9s %9s %9s %12s %8s\n", "", "gap med", "gap max", "gap", "duration",
               "/ step");
   std::printf("  %-44s %9s %9s %9s %12s %8s\n", "", "(ms)", "(ms)", "(ms)", "med (ms)", "");
   print(init);
   print(cleanup);
-  std::printf("  (the step's duration is how long the window stood still when the step ran "
-              "in the click)\n");
+  std::printf(
+      "  (the step's duration is how long the window stood still when the step ran "
+      "in the click)\n");
   return 0;
 }
