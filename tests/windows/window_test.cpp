@@ -406,7 +406,7 @@ TEST_F(Win32Window, SpaceStartsAStepAndTabAndEscapeWorkAsBeforeAfterIt) {
   ASSERT_EQ(GetFocus(), item(103));
   pressKey(form_, VK_SPACE);
   waitForStep();
-  EXPECT_EQ(lines(), (std::vector<std::wstring>{w(kOtherNode1), w(kOtherNode2), w(kOtherNode3)}));
+  EXPECT_EQ(lines(), wide(expected::otherNodeLines()));
   EXPECT_EQ(GetFocus(), item(103));
   for (int expected : {105, 101, 103}) {
     pressKey(form_, VK_TAB);
