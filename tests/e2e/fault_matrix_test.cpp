@@ -43,8 +43,9 @@ struct FaultRow {
   // connections the stand-in holds open once it is done.
   std::vector<int> loginsPerPress;
   std::vector<int> openAfterPress;
-  std::vector<Text> lines;  // the whole list after the last press
-  const char* recovery;     // of Maroveldb afterwards; "" when the server has no such database
+  std::vector<Text> lines;         // the whole list after the last press, less the reasons
+  std::vector<Text> reasons = {};  // then told, each cut to the list's width
+  const char* recovery;  // of Maroveldb afterwards; "" when the server has no such database
   long long logPages;
   const char* lastLogin;   // the last login's outcome; "" when no login reached the server
   const char* batchEnd;    // how the cleanup batch ended; "" when none was sent
@@ -113,29 +114,30 @@ const std::vector<FaultRow> kRows = {
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "connection-limit", .batchEnd = "", .firstError = "", .restores = 0},
 
-    // A statement of the cleanup batch fails.
+    // A statement of the cleanup batch fails. The stand-in's sys.databases has
+    // no log_reuse_wait_desc, so the recovery model can't be read back after it.
     {.name = "FirstStatementFailsAndStopsTheBatch",
      .scenario = statementFault("USE [MarovelDB]", "911 16 abort"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .reasons = {recoveryUnknownReason()},
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "aborted", .firstError = "911", .restores = 1},
     {.name = "ShrinkFailsAndTheBatchGoesOn", .scenario = statementFault("SHRINKFILE", "8985 16"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .reasons = {recoveryUnknownReason()},
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "completed", .firstError = "8985", .restores = 1},
     // Class 17 stops the batch between SIMPLE and FULL; the restore mends it.
     {.name = "ShrinkFailsAndStopsTheBatch", .scenario = statementFault("SHRINKFILE", "9002 17"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .reasons = {recoveryUnknownReason()},
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "aborted", .firstError = "9002", .restores = 1},
     // The server refuses FULL itself: both last statements fail, and so does
     // the one restore; the database stays in SIMPLE.
     {.name = "SwitchBackToFullFails", .scenario = statementFault("RECOVERY FULL", "50000 16"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"11MB"),
+     .lines = cleanupFailedThenReport(u"11MB"), .reasons = {recoveryUnknownReason()},
      .recovery = "SIMPLE", .logPages = kLogShrunk,
      .lastLogin = "ok", .batchEnd = "completed", .firstError = "50000", .restores = 1},
 
@@ -145,7 +147,7 @@ const std::vector<FaultRow> kRows = {
     {.name = "ConnectionDroppedMidReply",
      .scenario = standardScenario("fault disconnect \"SHRINKFILE\"\n"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 99},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .reasons = {recoveryUnknownReason()},
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "disconnect", .firstError = "", .restores = 1},
     // The shrink outlasts the command timeout: the client cancels the batch
@@ -154,7 +156,7 @@ const std::vector<FaultRow> kRows = {
      .scenario = standardScenario("fault statement-delay \"SHRINKFILE\" 30000\n"),
      .setup = Setup::kShortCommandTimeout,
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1GB"),
+     .lines = cleanupFailedThenReport(u"1GB"), .reasons = {recoveryUnknownReason()},
      .recovery = "FULL", .logPages = kLogUntouched,
      .lastLogin = "ok", .batchEnd = "attention", .firstError = "", .restores = 1},
     // A database in an availability group refuses every ALTER DATABASE, the
@@ -162,7 +164,7 @@ const std::vector<FaultRow> kRows = {
     // its used pages.
     {.name = "AlterDatabaseRefused1468", .scenario = standardScenario("fault availability-group\n"),
      .loginsPerPress = {100, 0}, .openAfterPress = {100, 100},
-     .lines = cleanupFailedThenReport(u"1015MB"),
+     .lines = cleanupFailedThenReport(u"1015MB"), .reasons = {recoveryUnknownReason()},
      .recovery = "FULL", .logPages = kLogShrunkInFullRecovery,
      .lastLogin = "ok", .batchEnd = "completed", .firstError = "1468", .restores = 1},
 };
@@ -195,7 +197,9 @@ TEST_P(FaultMatrix, ListStateAndConnectionsAfterTheFault) {
   }
 
   const std::vector<Text> lines = tool.lines();
-  EXPECT_EQ(lines, row.lines) << describe(lines);
+  std::vector<Text> expected = row.lines;
+  for (const Text& line : tool.shown(row.reasons)) expected.push_back(line);
+  EXPECT_EQ(lines, expected) << describe(lines);
   const std::string state = db.lastState();
   EXPECT_EQ(jsonPath(state, kRecovery), row.recovery);
   if (*row.recovery != '\0') {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/password_hint.h"
 #include "shell/settings/settings_posix.h"
 #include "tests/support/readme_example.h"
 #include "tool_session.h"
@@ -135,9 +136,12 @@ TEST(ToolEndToEnd, FailedCleanupShowsTheSixteenLines) {
 
   tool.clickButtonPlace();
 
-  // The shrink never ran, so the log file keeps its size.
-  const std::vector<Text> expected = concat(
-      cleanupFailureBlock(), afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB"));
+  // The shrink never ran, so the log file keeps its size; the recovery model
+  // can't be read back from the stand-in.
+  const std::vector<Text> expected =
+      concat(concat(cleanupFailureBlock(),
+                    afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB")),
+             tool.shown({recoveryUnknownReason()}));
   EXPECT_EQ(tool.lines(), expected) << describe(tool.lines());
   EXPECT_TRUE(tool.cleanButtonVisible());
 }
@@ -148,7 +152,7 @@ struct ConnectFailureCase {
   const char* name;
   std::string scenarioExtra;
   bool wrongPassword;
-  bool emptyPassword;        // as with a refused password file
+  bool emptyPassword;        // as with a refused password file: told, and no login tried
   bool noServer;             // the address names nothing that listens
   const char* loginOutcome;  // as the stand-in logs it; null: no login reaches it
 };
@@ -170,8 +174,12 @@ TEST_P(ConnectFailure, EachPressAppendsTheFailureBlock) {
   tool.clickButtonPlace();
   tool.clickButtonPlace();
 
-  EXPECT_EQ(tool.lines(), concat(connectFailureBlock(), connectFailureBlock()))
-      << describe(tool.lines());
+  std::vector<Text> press = connectFailureBlock();
+  if (c.emptyPassword) {
+    press = concat(press, tool.shown({u"原因：没有设置数据库登录密码，没有连接",
+                                      u"设置方法：" + password_hint::passwordHint()}));
+  }
+  EXPECT_EQ(tool.lines(), concat(press, press)) << describe(tool.lines());
   EXPECT_TRUE(tool.initButtonVisible());
   EXPECT_FALSE(tool.cleanButtonVisible());
   // The failure came from the fault of this row.
@@ -187,7 +195,7 @@ TEST_P(ConnectFailure, EachPressAppendsTheFailureBlock) {
 INSTANTIATE_TEST_SUITE_P(
     Matrix, ConnectFailure,
     ::testing::Values(ConnectFailureCase{"WrongPassword", "", true, false, false, "wrong-password"},
-                      ConnectFailureCase{"NoPassword", "", false, true, false, "wrong-password"},
+                      ConnectFailureCase{"NoPassword", "", false, true, false, nullptr},
                       ConnectFailureCase{"LoginsRefused", "fault refuse-logins-after 0\n", false,
                                          false, false, "connection-limit"},
                       ConnectFailureCase{"SilentServer", "fault no-answer\n", false, false, false,

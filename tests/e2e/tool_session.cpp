@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "odbc_db/odbc_model/odbc_model.h"
+#include "workflow/line_fit.h"
 
 namespace e2e {
 
@@ -80,6 +81,35 @@ std::vector<Text> ToolSession::lines() const {
   return out;
 }
 
+namespace {
+
+// Measures with the window's list; changes nothing.
+class ListMeasure final : public WindowOperations {
+ public:
+  explicit ListMeasure(const ListBox& list) : list_(list) {}
+  int32_t appendLine(const Text&) override { return -1; }
+  void clearList() override {}
+  void hideInitButton() override {}
+  void showCleanButton() override {}
+  bool plainProjectChecked() override { return false; }
+  bool fitsOneLine(const Text& line) override { return list_.fitsOneLine(line); }
+  void showLine(int32_t) override {}
+
+ private:
+  const ListBox& list_;
+};
+
+}  // namespace
+
+std::vector<Text> ToolSession::shown(const std::vector<Text>& reasons) const {
+  ListMeasure measure(window_->list());
+  std::vector<Text> out;
+  for (const Text& reason : reasons) {
+    for (const Text& line : fitToList(measure, reason, 3)) out.push_back(line);
+  }
+  return out;
+}
+
 bool ToolSession::initButtonVisible() const { return window_->initialiseButton().isVisible(); }
 bool ToolSession::cleanButtonVisible() const { return window_->cleanupButton().isVisible(); }
 
@@ -120,6 +150,10 @@ std::vector<Text> afterCleanupReport(const Text& dataName, const Text& dataSize,
   const Text rule(44, u'-');
   return {rule, u"数据库： " + dataName, u"", u"数据库大小: " + dataSize,
           rule, u"日志：" + logName,     u"", u" 日志大小: " + logSize};
+}
+
+Text recoveryUnknownReason() {
+  return u"警告：读不到恢复模式，数据库可能仍是简单恢复模式（SIMPLE）；请联系Tavrel检查";
 }
 
 Text cleanupDoneLine() { return u"已执行清理，下面是执行后结果："; }

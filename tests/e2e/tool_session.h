@@ -50,6 +50,8 @@ class ToolSession {
   void tickPlainProject();
 
   std::vector<Text> lines() const;
+  // Reasons as the list shows them: each cut to the list's width (line_fit.h).
+  std::vector<Text> shown(const std::vector<Text>& reasons) const;
   bool initButtonVisible() const;
   bool cleanButtonVisible() const;
 
@@ -72,6 +74,10 @@ std::vector<Text> afterCleanupReport(const Text& dataName, const Text& dataSize,
 Text cleanupDoneLine();
 // " 日志大小: " or "日志大小: " followed by the size text, as after initialisation.
 Text initialLogSizeLine(const Text& size);
+
+// The reason told after a failed cleanup when the server can't say which
+// recovery model the database is in now.
+Text recoveryUnknownReason();
 
 // Readable failure output.
 std::string describe(const std::vector<Text>& lines);

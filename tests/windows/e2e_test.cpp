@@ -13,6 +13,8 @@
 #include "odbc_db/automation/automation_backend.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "workflow/line_fit.h"
+#include "workflow/reason_texts.h"
 #include "workflow/workflow_texts.h"
 
 namespace {
@@ -70,6 +72,22 @@ std::vector<std::wstring> report(bool initial, const std::wstring& logSizeLine) 
           rule, w(initial ? kLogFoundLabel : kLogAfterLabel) + L"MarovelDB_log",
           L"",  logSizeLine};
 }
+
+// Measures with the window's list, to cut a reason as the list shows it.
+class ListMeasure final : public WindowOperations {
+ public:
+  explicit ListMeasure(const ListBox& list) : list_(list) {}
+  int32_t appendLine(const Text&) override { return -1; }
+  void clearList() override {}
+  void hideInitButton() override {}
+  void showCleanButton() override {}
+  bool plainProjectChecked() override { return false; }
+  bool fitsOneLine(const Text& line) override { return list_.fitsOneLine(line); }
+  void showLine(int32_t) override {}
+
+ private:
+  const ListBox& list_;
+};
 
 class WindowsEndToEnd : public ::testing::Test {
  protected:
@@ -151,6 +169,11 @@ TEST_F(WindowsEndToEnd, ConnectionDroppedInTheShrinkEndsInFullRecovery) {
                                      w(kCleanupReason4)};
   // The shrink never ran: the log keeps its size.
   for (const std::wstring& l : report(false, w(kLogSizeLabel) + L"1GB")) expected.push_back(l);
+  // The stand-in can't say which recovery model the database is in now.
+  ListMeasure measure(window_->list());
+  for (const Text& l : fitToList(measure, reason_texts::kRecoveryUnknown, 3)) {
+    expected.push_back(w(l));
+  }
   EXPECT_EQ(lines(), expected);
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
   const std::string state = lastState();

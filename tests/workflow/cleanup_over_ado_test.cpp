@@ -47,6 +47,10 @@ std::vector<Text> failedThenReport() {
                           Text(kCleanupReason3),
                           Text(kCleanupReason4)};
   for (const Text& line : afterReport()) lines.push_back(line);
+  // The scripted ADO answers every query with the file rows, so the recovery
+  // model read back after the restore is not there.
+  lines.emplace_back(
+      u"警告：读不到恢复模式，数据库可能仍是简单恢复模式（SIMPLE）；请联系Tavrel检查");
   return lines;
 }
 

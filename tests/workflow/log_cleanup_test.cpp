@@ -39,6 +39,9 @@ const Text kBatch =
     u"DATABASE MarovelDB SET RECOVERY FULL;";
 const Text kRestore = u"ALTER DATABASE MarovelDB SET RECOVERY FULL;";
 const Text kReportQuery = u"select * from [Maroveldb].[dbo].[sysfiles]";
+const Text kStateQuery =
+    u"select recovery_model_desc, log_reuse_wait_desc from sys.databases where name = "
+    u"N'Maroveldb'";
 
 std::vector<Text> failureThenReport() {
   std::vector<Text> lines{kRule51,
@@ -50,6 +53,9 @@ std::vector<Text> failureThenReport() {
                           u"大部分项目可以清理到11M",
                           u"数据量大的可能不同"};
   for (const Text& line : afterReport()) lines.push_back(line);
+  // Then the recovery model read back; this fake's server does not answer it.
+  lines.emplace_back(
+      u"警告：读不到恢复模式，数据库可能仍是简单恢复模式（SIMPLE）；请联系Tavrel检查");
   return lines;
 }
 
@@ -68,7 +74,8 @@ TEST(CleanLog, SuccessShowsOneLineThenTheAfterReportAndSendsNothingElse) {
 }
 
 // After a failed batch the database is put back in full recovery once, before
-// the after-report; whether that works changes no line.
+// the after-report; what came of it is read back after the report (the
+// reasons: saying_why_test.cpp).
 TEST(CleanLog, FailureShowsTheSixteenLinesAndRestoresFullRecoveryOnce) {
   for (const bool restoreWorks : {true, false}) {
     SCOPED_TRACE(restoreWorks ? "restore works" : "restore fails");
@@ -77,10 +84,11 @@ TEST(CleanLog, FailureShowsTheSixteenLinesAndRestoresFullRecoveryOnce) {
     f.workflow.cleanLog();
 
     EXPECT_EQ(f.window.lines, failureThenReport());
-    EXPECT_EQ(f.database.statements, (std::vector<Text>{kBatch, kRestore, kReportQuery}));
+    EXPECT_EQ(f.database.statements,
+              (std::vector<Text>{kBatch, kRestore, kReportQuery, kStateQuery}));
     EXPECT_EQ(f.database.calls,
               (std::vector<std::string>{"execute", "close", "execute", "close", "query",
-                                        "moveFirst", "moveNext", "close"}));
+                                        "moveFirst", "moveNext", "close", "query", "close"}));
     EXPECT_TRUE(f.window.cleanVisible) << "the cleanup stays usable after a failure";
   }
 }
