@@ -291,7 +291,11 @@ TEST_F(MainWindowGui, WithoutAPasswordTheReasonLinesFitTheList) {
   ASSERT_GE(shown.size(), 9);
   EXPECT_EQ(shown[3], qs(u" 真是失败，没找到数据库，请联系Tavrel处理！"));
   EXPECT_TRUE(shown[7].startsWith(qs(u"原因：没有设置数据库登录密码"))) << shown[7].toStdString();
-  EXPECT_TRUE(shown.join(QString()).contains(QStringLiteral("database-password")));
+  // Whole in the step's outcome; the list may break it onto further lines.
+  const std::vector<Text>& reasons = window_->lastStepOutcome().reasons;
+  ASSERT_EQ(reasons.size(), 2u);
+  EXPECT_TRUE(reasons[1].starts_with(u"设置方法：把密码写在 "));
+  EXPECT_NE(reasons[1].find(u"/database-password"), Text::npos);
   const QFontMetrics metrics(list()->font());
   for (qsizetype i = 7; i < shown.size(); ++i) {
     EXPECT_LE(metrics.horizontalAdvance(shown[i]), list()->viewport()->width())

@@ -406,9 +406,11 @@ TEST_F(Win32Window, WithoutAPasswordTheReasonAndTheCmdkeyHintFit) {
   ASSERT_GE(shown.size(), 9u);
   EXPECT_EQ(shown[3], w(kConnectFailed));
   EXPECT_EQ(shown[7], L"原因：没有设置数据库登录密码，没有连接");
-  std::wstring tail;
-  for (std::size_t i = 8; i < shown.size(); ++i) tail += shown[i];
-  EXPECT_NE(tail.find(L"cmdkey /generic:kestrun-log-tool"), std::wstring::npos);
+  // Whole in the step's outcome; the list may break it onto further lines.
+  EXPECT_EQ(window_->lastStepOutcome().reasons,
+            (std::vector<Text>{u"原因：没有设置数据库登录密码，没有连接",
+                               u"设置方法：用运行本工具的账户执行 cmdkey /generic:kestrun-log-tool "
+                               u"/user:sa /pass"}));
 
   RECT list{};
   GetWindowRect(item(101), &list);
