@@ -1,8 +1,10 @@
 #include "measure.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bench {
 
@@ -28,6 +30,15 @@ double emptyIntervalCpuMilliseconds() {
     return median(samples);
   }();
   return overhead;
+}
+
+long processResidentKiB() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return -1;
+  long size = 0, resident = 0;
+  const int read = std::fscanf(f, "%ld %ld", &size, &resident);
+  std::fclose(f);
+  return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
 double median(std::vector<double> v) {

@@ -19,6 +19,10 @@ double processCpuMilliseconds();
 // themselves): measured once, subtracted from every Series CPU sample.
 double emptyIntervalCpuMilliseconds();
 
+// This process's resident memory in KiB, as the kernel counts it
+// (/proc/self/statm); -1 when it can't be read.
+long processResidentKiB();
+
 double median(std::vector<double> v);
 double least(const std::vector<double>& v);
 

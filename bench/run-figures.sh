@@ -2,10 +2,11 @@
 # Builds the benchmarks (release preset, own build folder) and prints every
 # figure of bench/README.md in one run: the pool against a raw driver loop,
 # the report and the cursor writes as shares of connect, memory per
-# connection, and the time from start to the window shown (offscreen and
-# under Xvfb), with the machine's load before and after.
+# connection, memory over repeated rounds of both buttons, and the time from
+# start to the window shown (offscreen and under Xvfb), with the machine's
+# load before and after.
 #
-#   bench/run-figures.sh [rounds] [start-up runs]     (defaults: 31 and 21)
+#   bench/run-figures.sh [rounds] [start-up runs] [repeated rounds]   (defaults: 31, 21, 100)
 # Environment: KLT_BENCH_BUILD_DIR (build/bench-rel), KLT_JOBS (2).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -13,6 +14,7 @@ build=${KLT_BENCH_BUILD_DIR:-$root/build/bench-rel}
 case $build in /*) ;; *) build=$root/$build ;; esac
 rounds=${1:-31}
 startup_runs=${2:-21}
+repeated_rounds=${3:-100}
 jobs=${KLT_JOBS:-2}
 
 # --- build: quiet when all goes well, the log's end when not ------------------
@@ -20,8 +22,8 @@ mkdir -p "$build"
 log=$build/bench-build.log
 {
   if [ ! -f "$build/build.ninja" ]; then cmake --preset release -B "$build"; fi &&
-    cmake --build "$build" --target klt_pool_figures klt_startup_figures kestrun-log-tool \
-      sqlserver-standin -j "$jobs"
+    cmake --build "$build" --target klt_pool_figures klt_repetition_figures klt_startup_figures \
+      kestrun-log-tool sqlserver-standin -j "$jobs"
 } >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "bench: build failed ($log)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run scripts/setup.sh" >&2; exit 1; }
 
@@ -45,6 +47,10 @@ echo
 
 # --- the pool (it starts the stand-in's demo database itself) ------------------
 "$build/bench/klt_pool_figures" "$rounds"
+echo
+
+# --- memory over repeated rounds (its own stand-in) ----------------------------
+"$build/bench/klt_repetition_figures" "$repeated_rounds"
 echo
 
 # --- start-up: demo settings as scripts/run.sh writes them; no database is needed

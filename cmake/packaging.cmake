@@ -1,6 +1,7 @@
 # Release packages (scripts/package.sh runs CPack in two build trees):
 #   windows preset: kestrun-log-tool-<version>-win64.zip, one folder holding the
-#     two programs, the settings template, the operator guide and SHA256SUMS;
+#     two programs, the settings template, the operator guide as plain text and
+#     SHA256SUMS;
 #   package preset: the Debian package kestrun-log-tool_<version>_amd64.deb.
 # Each build tree installs what its platform's package holds; nothing else has
 # install rules. Installing builds nothing (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY):
@@ -25,6 +26,18 @@ function(klt_notepad_text source target)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
 
+# The operator guide as plain text for Notepad (packaging/windows/guide-to-text.cmake
+# lays the Markdown out), then as klt_notepad_text writes it.
+function(klt_notepad_guide source target)
+  set(converter ${KLT_PACKAGING_DIR}/windows/guide-to-text.cmake)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DKLT_GUIDE_IN=${source}
+                          -DKLT_GUIDE_OUT=${KLT_PACKAGING_OUT}/guide.txt -P ${converter}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${source} ${converter})
+  klt_notepad_text(${KLT_PACKAGING_OUT}/guide.txt ${target})
+endfunction()
+
 # Compresses a file without its name or time stamp, as Debian's tools do.
 function(klt_gzip source target)
   execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${target} COMMAND_ERROR_IS_FATAL ANY)
@@ -46,7 +59,7 @@ endfunction()
 if(WIN32)
   klt_notepad_text(${KLT_PACKAGING_DIR}/windows/kestrun-log-tool.ini
                    ${KLT_PACKAGING_OUT}/kestrun-log-tool.ini)
-  klt_notepad_text(${KLT_GUIDE} ${KLT_PACKAGING_OUT}/使用说明.txt)
+  klt_notepad_guide(${KLT_GUIDE} ${KLT_PACKAGING_OUT}/使用说明.txt)
   klt_install_programs(. kestrun-log-tool kestrun-db-check)
   install(FILES ${KLT_PACKAGING_OUT}/kestrun-log-tool.ini ${KLT_PACKAGING_OUT}/使用说明.txt
           DESTINATION .)
@@ -84,12 +97,18 @@ else()
   foreach(program kestrun-log-tool kestrun-db-check)
     klt_gzip(${KLT_PACKAGING_DIR}/linux/man/${program}.1 ${KLT_PACKAGING_OUT}/${program}.1.gz)
   endforeach()
+  # The operator's manual page in Chinese too, for a zh_CN locale.
+  file(MAKE_DIRECTORY ${KLT_PACKAGING_OUT}/zh_CN)
+  klt_gzip(${KLT_PACKAGING_DIR}/linux/man/zh_CN/kestrun-log-tool.1
+           ${KLT_PACKAGING_OUT}/zh_CN/kestrun-log-tool.1.gz)
 
   include(GNUInstallDirs)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/${KLT_PACKAGE_NAME})
   klt_install_programs(${CMAKE_INSTALL_BINDIR} kestrun-log-tool kestrun-db-check)
   install(FILES ${KLT_PACKAGING_OUT}/kestrun-log-tool.1.gz ${KLT_PACKAGING_OUT}/kestrun-db-check.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${KLT_PACKAGING_OUT}/zh_CN/kestrun-log-tool.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
   install(FILES ${KLT_PACKAGING_DIR}/linux/kestrun-log-tool.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 32 48 64 128 256)

@@ -119,10 +119,12 @@ bool checkCreate(CheckState& s, std::string& seen) {
                            : modelText(before);
       return false;
     }
+    // Ours from the moment CREATE is sent for a free name: whatever its answer or the
+    // read after it says, the drop goes to look for it.
+    s.owned = true;
     created = s.admin.db.execute(s.texts.create);
     s.admin.db.close();
     after = listing(s);
-    s.owned = after.listed;
   }
   seen = "CREATE DATABASE answered " + number(created) + "; " + modelText(after);
   if (!after.listed) return false;
@@ -250,6 +252,13 @@ bool dropScratch(const Target& target, const ScratchTexts& texts, std::string& s
   if (fresh.db.connect(target.server, kMaster, kLogin, target.password) != 1) {
     seen = "no connection to master" + byHand;
     return false;
+  }
+  // A CREATE that made nothing leaves nothing to drop; when even this read fails, the drop
+  // is tried all the same.
+  const Listing there = readListing(fresh.db, texts.listing, texts.database);
+  if (there.queried == 1 && !there.listed) {
+    seen = "nothing to drop: " + name + " is not in sys.databases";
+    return true;
   }
   const int32_t dropped = fresh.db.execute(texts.drop);
   fresh.db.close();

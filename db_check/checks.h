@@ -25,7 +25,7 @@ struct CheckState {
   DatabaseSession admin;  // connected to master: creates the scratch database and watches it
   DatabaseSession tool;   // connected to the scratch database, used as the tool uses its own
   platform::CriticalSection lifecycle;  // held while the scratch database is made or dropped
-  bool owned = false;                   // this run created it: the only database the check may drop
+  bool owned = false;  // this run sent CREATE for a free name: the only database it may drop
   int64_t grownLogPages = 0;
   ReportRows afterCleanup;
   ReportRows afterFailure;
@@ -43,7 +43,8 @@ struct Check {
 
 const std::vector<Check>& allChecks();
 
-// DROP DATABASE on a connection of its own to master, then looks for it in sys.databases.
+// On a connection of its own to master: looks for the database in sys.databases (not
+// there: nothing to drop, a pass), DROP DATABASE, then looks for it again.
 bool dropScratch(const Target& target, const ScratchTexts& texts, std::string& seen);
 
 // ADO's default ConnectionTimeout, which the odbc backend applies as the login timeout.

@@ -23,27 +23,27 @@ rg_ShuJuKu_ODBCShuJuKu::~rg_ShuJuKu_ODBCShuJuKu() {
 
 // Values go in by the ODBC rule (odbcmodel::appendConnectionValue): braced
 // when they hold ';', '{' or '}' (each '}' doubled), so no value can add an
-// attribute of its own, and when they begin or end with a blank, so that a
-// password " pw" arrives whole.
+// attribute of its own, and otherwise as given. The user and the password are
+// braced also when they begin or end with a blank, so that a password " pw"
+// arrives whole.
 Text rg_ShuJuKu_ODBCShuJuKu::buildConnectionString(const Text& server, const Text& database,
                                                    const Text& user, const Text& loginPassword) {
-  const auto appendValue = [](Text& out, const Text& value) {
-    odbcmodel::appendConnectionValue(out, value, odbcmodel::DriverDialect::kStandard);
-  };
+  constexpr auto kStandard = odbcmodel::DriverDialect::kStandard;
   Text s = u"driver={sql server};server=";
-  appendValue(s, server);
+  odbcmodel::appendConnectionValue(s, server, kStandard);
   s += u";database=";
-  appendValue(s, database);
+  odbcmodel::appendConnectionValue(s, database, kStandard);
   s += u";uid=";
-  appendValue(s, user);
+  odbcmodel::appendCredentialValue(s, user, kStandard);
   s += u";pwd=";
-  appendValue(s, loginPassword);
+  odbcmodel::appendCredentialValue(s, loginPassword, kStandard);
   return s;
 }
 
 int32_t rg_ShuJuKu_ODBCShuJuKu::connect(const Text& server, const Text& database, const Text& user,
                                         const Text& loginPassword) {
   growEnabled_ = 1;
+  serverMessages_.clear();
   closeAll();
   const Text connection = buildConnectionString(server, database, user, loginPassword);
   for (int32_t i = 0; i < kConnectCount; ++i) {
@@ -74,7 +74,12 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::openPooled(const Text& connectionString, const T
                              {FieldValue::text(connectionString), FieldValue::text(userName),
                               FieldValue::text(password), FieldValue::int32(options)});
   // A connection that did not open would only fail its borrowers: keep it out.
-  if (opened != 0) pool_.push(adoConnection);
+  if (opened != 0) {
+    pool_.push(adoConnection);
+  } else {
+    serverMessages_.clear();  // the reasons of this failure only
+    serverMessages_.collect(adoConnection, opened);
+  }
   if (useClientCursor != 0) applyClientCursor();
   connectionString_ = connectionString;
   password_ = password;
@@ -151,5 +156,6 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::assignFrom(const ObjectBase& other) {
   openedCount_ = o->openedCount_;
   growEnabled_ = o->growEnabled_;
   keepAliveTimer_.assignFrom(o->keepAliveTimer_);
+  serverMessages_ = o->serverMessages_;
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "core/events.h"
 #include "core/object.h"
 #include "odbc_db/result_object.h"
+#include "odbc_db/server_messages.h"
 #include "timer_queue/queue.h"
 #include "timer_queue/thread_timer.h"
 
@@ -36,6 +37,10 @@ class rg_ShuJuKu_ODBCShuJuKu : public Object<rg_ShuJuKu_ODBCShuJuKu> {
   static Text buildConnectionString(const Text& server, const Text& database, const Text& user,
                                     const Text& password);
 
+  // What the server said about the Open that failed during the last connect
+  // (or a later growth of the pool); empty when every Open succeeded.
+  const std::vector<DatabaseMessage>& lastMessages() const { return serverMessages_.messages(); }
+
   // Observers (tests, benchmarks).
   int32_t pooledCount() { return pool_.count(); }
   int32_t openedConnections() const { return openedCount_; }
@@ -63,5 +68,6 @@ class rg_ShuJuKu_ODBCShuJuKu : public Object<rg_ShuJuKu_ODBCShuJuKu> {
   int32_t growEnabled_ = 0;
   rg_XianCheng_XianChengShiZhong keepAliveTimer_;
   EventBinding poolEmpty_;
+  ServerMessages serverMessages_;
   SelfLink selfLink_{this};
 };

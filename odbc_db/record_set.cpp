@@ -27,8 +27,6 @@ bool startsWithSelect(const Text& statement) {
 
 const ClassInfo rg_ShuJuKu_ODBCJiLuJi::kClassInfo{"rg_ShuJuKu_ODBCJiLuJi", &ObjectBase::kClassInfo};
 
-rg_ShuJuKu_ODBCJiLuJi::rg_ShuJuKu_ODBCJiLuJi() { takeFreshRecordset(); }
-
 rg_ShuJuKu_ODBCJiLuJi::~rg_ShuJuKu_ODBCJiLuJi() {
   markBeingDestroyed();
   selfLink_.close();
@@ -36,10 +34,11 @@ rg_ShuJuKu_ODBCJiLuJi::~rg_ShuJuKu_ODBCJiLuJi() {
   // still open is simply let go.
 }
 
-void rg_ShuJuKu_ODBCJiLuJi::takeFreshRecordset() {
-  recordset_.clear();
-  // A failed creation leaves `recordset` empty: every later call then answers 0.
-  automation::createObject(u"ADODB.recordset", recordset_);
+// Made on first need, on the thread that runs the statement, and made again
+// after one that could not be had: a failed creation fails that statement only.
+int32_t rg_ShuJuKu_ODBCJiLuJi::holdRecordset() {
+  if (!recordset_.empty()) return 1;
+  return automation::createObject(u"ADODB.recordset", recordset_);
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
@@ -58,38 +57,47 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::openStatement(const Text& statement) {
+  if (holdRecordset() == 0) return 0;
   const FieldValue source = FieldValue::text(statement);
   const FieldValue activeConnection = FieldValue::unknown(connection_);
+  ServerMessages::discardEarlier(connection_);
   automation::setProperty(recordset_, u"CursorLocation", FieldValue::int32(ado::kUseClient));
-  return automation::callMethod(
+  const int32_t opened = automation::callMethod(
       recordset_, u"Open",
       {source, activeConnection, FieldValue::int32(ado::kUnspecified),
        FieldValue::int32(ado::kUnspecified), FieldValue::int32(ado::kUnspecified)});
+  serverMessages_.collect(connection_, opened);
+  return opened;
 }
 
 // ADO hands out a batch one result at a time, and a statement whose result was
 // never fetched may never run (closing early cancels the rest of the batch).
 // Step to the end; a step that fails is a statement that failed. The odbc
-// backend has read every result in Open and answers Nothing at once.
+// backend has read every result in Open and answers Nothing at once (after
+// one failure when a statement after the first failed).
 int32_t rg_ShuJuKu_ODBCJiLuJi::stepThroughResults() {
   int32_t allSucceeded = 1;
   int32_t failuresInARow = 0;
   ComRef current = recordset_;
   for (int32_t step = 0; step < kMaxResults; ++step) {
     ComRef next;
-    if (automation::callMethod(current, u"NextRecordset", {}, next) == 0) {
+    const int32_t stepped = automation::callMethod(current, u"NextRecordset", {}, next);
+    serverMessages_.collect(connection_, stepped);
+    if (stepped == 0) {
       allSucceeded = 0;
       if (++failuresInARow == kMaxFailuresInARow) return 0;
       continue;
     }
     failuresInARow = 0;
     if (next.empty()) return allSucceeded;
+    serverMessages_.lookForShrinkRow(next);
     current = next;
   }
   return 0;
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::query(const Text& statement, rg_ShuJuKu_ODBCShuJuKu* db) {
+  serverMessages_.clear();
   mode_ = kModeQuery;
   if (borrow(db) == 0) return 0;
   const int32_t opened = openStatement(statement);
@@ -99,6 +107,7 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::query(const Text& statement, rg_ShuJuKu_ODBCShuJu
 }
 
 int32_t rg_ShuJuKu_ODBCJiLuJi::execute(const Text& statement, rg_ShuJuKu_ODBCShuJuKu* db) {
+  serverMessages_.clear();
   mode_ = kModeExecute;
   if (borrow(db) == 0) return 0;
   if (startsWithSelect(statement)) {
@@ -106,11 +115,14 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::execute(const Text& statement, rg_ShuJuKu_ODBCShu
     return 0;
   }
   if (openStatement(statement) == 0) return 0;
+  // The odbc backend shows DBCC's rows here: it read the whole batch in Open.
+  serverMessages_.lookForShrinkRow(recordset_);
   const int32_t stepped = stepThroughResults();
   // ADO: once NextRecordset has been called on a Recordset, an Open that sets
   // its ActiveConnection again fails, so the next statement would fail. Let
-  // go of it (with whatever results it could not step past) for a fresh one.
-  takeFreshRecordset();
+  // go of it (with whatever results it could not step past); the next
+  // statement gets a fresh one.
+  recordset_.clear();
   return stepped;
 }
 
@@ -157,6 +169,7 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::assignFrom(const ObjectBase& other) {
   recordset_ = o->recordset_;
   heldConnection_ = o->heldConnection_;
   mode_ = o->mode_;
+  serverMessages_ = o->serverMessages_;
   return 1;
 }
 

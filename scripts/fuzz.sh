@@ -17,7 +17,7 @@ seconds=${1:-300}
 [ $# -gt 0 ] && shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(web_config_fuzz field_text_to_number_fuzz field_value_to_text_fuzz)
+  targets=(web_config_fuzz field_text_to_number_fuzz field_value_to_text_fuzz settings_file_fuzz)
 build=${KLT_FUZZ_BUILD_DIR:-build/fuzz}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
@@ -28,7 +28,8 @@ failed=0
 for t in "${targets[@]}"; do
   work="$build/fuzz-work/$t"
   mkdir -p "$work/corpus"
-  options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/")
+  # An input that takes 10 s is a hang (libFuzzer's own limit is 20 minutes).
+  options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/")
   [ -f "fuzz/$t.dict" ] && options+=(-dict="$root/fuzz/$t.dict")
   echo "=== $t: ${seconds} s"
   # -jobs=1 runs the fuzzer in one child process whose output goes to fuzz-0.log.

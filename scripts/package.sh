@@ -11,6 +11,9 @@
 # scripts/test.sh's windows stage) is reused as it is.
 # Environment: KLT_JOBS (2).
 set -euo pipefail
+# File names are UTF-8 (使用说明.txt): under the C locale CPack's zip can't
+# lstat them.
+export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 out=build/packages
 jobs=${KLT_JOBS:-2}

@@ -1,7 +1,7 @@
 #pragma once
 // The user-interface platform's program: set up for windows on construction
 // (Qt: the QApplication; Windows: common controls and apartment-threaded COM),
-// message loop, and the message box of a failed start.
+// message loop, and the message boxes of the start.
 // Native part per platform: application_qt.cpp, application_win32.cpp.
 #include <cstdint>
 #include <memory>
@@ -20,8 +20,10 @@ class Application : public ClassIdentity<Application> {
 
   // Runs until the application's main window is closed; answers the exit code.
   int32_t runMessageLoop();
-  // A message box with the error icon; falls back to stderr without a display.
-  static void showError(const Text& caption, const Text& message);
+  enum class MessageIcon { error, warning, information };
+  // A modal message box with one OK button; the text is shown as it is, line
+  // breaks included. Falls back to stderr without a display.
+  static void showMessage(MessageIcon icon, const Text& caption, const Text& message);
 
   // The program is not copied: create, clone, assignFrom and reset stay the
   // object base's.

@@ -75,7 +75,7 @@ Application::~Application() = default;
 
 int32_t Application::runMessageLoop() { return QApplication::exec(); }
 
-void Application::showError(const Text& caption, const Text& message) {
+void Application::showMessage(MessageIcon icon, const Text& caption, const Text& message) {
   // The start may have failed before or after the QApplication existed.
   std::unique_ptr<QApplication> temporary;
   if (QApplication::instance() == nullptr) {
@@ -86,5 +86,12 @@ void Application::showError(const Text& caption, const Text& message) {
     }
     temporary = std::make_unique<QApplication>(qtArgc, qtArgv);
   }
-  QMessageBox::critical(nullptr, qt_native::toQString(caption), qt_native::toQString(message));
+  const QMessageBox::Icon qtIcon = icon == MessageIcon::error     ? QMessageBox::Critical
+                                   : icon == MessageIcon::warning ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+  QMessageBox box(qtIcon, qt_native::toQString(caption), qt_native::toQString(message),
+                  QMessageBox::Ok);
+  // A file name or a setting may hold '<': never read as rich text.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }

@@ -43,6 +43,9 @@ int32_t Application::runMessageLoop() {
   return static_cast<int32_t>(msg.wParam);
 }
 
-void Application::showError(const Text& caption, const Text& message) {
-  MessageBoxW(nullptr, win32::wide(message), win32::wide(caption), MB_OK | MB_ICONERROR);
+void Application::showMessage(MessageIcon icon, const Text& caption, const Text& message) {
+  const UINT iconFlag = icon == MessageIcon::error     ? MB_ICONERROR
+                        : icon == MessageIcon::warning ? MB_ICONWARNING
+                                                       : MB_ICONINFORMATION;
+  MessageBoxW(nullptr, win32::wide(message), win32::wide(caption), MB_OK | iconFlag);
 }

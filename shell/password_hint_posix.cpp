@@ -5,12 +5,12 @@
 
 namespace password_hint {
 
-Text passwordHint() {
+std::vector<Text> passwordHint() {
   const std::string folder = posix_settings::settingsFolder();
   const Text shownFolder = folder.empty() ? Text(kDefaultFolder) : text::fromUtf8(folder);
-  return Text(kFileBefore) + shownFolder + u"/" +
-         text::fromUtf8(posix_settings::kPasswordFileName) + Text(kFileAfter) +
-         text::fromUtf8(posix_settings::kPasswordVariable);
+  return {Text(kFileBefore) + shownFolder + u"/" +
+              text::fromUtf8(posix_settings::kPasswordFileName) + Text(kFileAfter),
+          Text(kVariable) + text::fromUtf8(posix_settings::kPasswordVariable)};
 }
 
 }  // namespace password_hint

@@ -3,8 +3,9 @@
 
 namespace password_hint {
 
-Text passwordHint() {
-  return Text(kCredentialBefore) + Text(win32_settings::kCredentialTarget) + Text(kCredentialAfter);
+std::vector<Text> passwordHint() {
+  return {Text(kCredentialBefore) + Text(win32_settings::kCredentialTarget) +
+          Text(kCredentialAfter)};
 }
 
 }  // namespace password_hint

@@ -2,12 +2,17 @@
 
 #include <exception>
 #include <system_error>
+#include <utility>
 
 #include "shell/window_texts.h"
 
 const ClassInfo rg_startup_class::kClassInfo{"rg_startup_class", &Application::kClassInfo};
 
 int32_t rg_startup_class::run() {
+  if (!notice_.text.empty()) {
+    showMessage(notice_.warning ? MessageIcon::warning : MessageIcon::information,
+                Text(window_texts::kProgramName), notice_.text);
+  }
   if (mainWindow_.createWindow() != 1) return -1;
   return runMessageLoop();
 }
@@ -31,12 +36,13 @@ Text startupErrorText(int64_t code, const Text& description) {
 int runProgram() {
   Settings settings;
   Text refusal;
+  StartNotice notice;
   Text message;
   try {
-    if (loadSettings(settings, refusal) != 1) {
-      message = startupErrorText(0, refusal);
+    if (loadSettings(settings, refusal, notice) != 1) {
+      message = startupErrorText(0, u'\n' + refusal);
     } else {
-      rg_startup_class startup(settings);
+      rg_startup_class startup(settings, std::move(notice));
       return startup.run();
     }
   } catch (const std::system_error& e) {
@@ -46,6 +52,7 @@ int runProgram() {
   } catch (...) {
     message = Text(window_texts::kStartupErrorUnknown);
   }
-  Application::showError(Text(window_texts::kStartupErrorCaption), message);
+  Application::showMessage(Application::MessageIcon::error,
+                           Text(window_texts::kStartupErrorCaption), message);
   return -1;
 }

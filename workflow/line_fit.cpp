@@ -57,14 +57,24 @@ std::size_t atLeastOneCharacter(TextView rest, std::size_t n) {
   return rest.size() > 1 && isHighSurrogate(rest[0]) ? 2 : 1;
 }
 
-// Moves a cut at `n` back to the blank before a word it would split; the word
-// must not take more than half the line.
+// Chinese punctuation that opens or closes: an opening one goes to the next
+// line with what it opens, a closing one never starts a line.
+bool isOpening(char16_t c) { return TextView(u"（“‘「《【").find(c) != TextView::npos; }
+bool isClosing(char16_t c) {
+  return TextView(u"，。、；：！？）”’」》】…").find(c) != TextView::npos;
+}
+
+// Moves a cut at `n` back so that it splits no Latin word or number, parts
+// no opening bracket from what follows it and starts no line with closing
+// punctuation; unless that would leave less than half a line.
 std::size_t cutBetweenWords(TextView rest, std::size_t n) {
-  if (n == 0 || n >= rest.size() || !isWordPart(rest[n - 1]) || !isWordPart(rest[n])) return n;
-  for (std::size_t p = n - 1; p > n / 2; --p) {
-    if (isBlank(rest[p])) return p;
+  if (n == 0 || n >= rest.size()) return n;
+  std::size_t p = n;
+  if (isWordPart(rest[p - 1]) && isWordPart(rest[p])) {
+    while (p > 0 && isWordPart(rest[p - 1])) --p;
   }
-  return n;
+  while (p > 0 && (isOpening(rest[p - 1]) || isClosing(rest[p]))) --p;
+  return p > n / 2 ? p : n;
 }
 
 }  // namespace

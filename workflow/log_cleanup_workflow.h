@@ -80,7 +80,7 @@ class LogCleanupWorkflow {
   const FileAccess& files_;
   Text& serverAddress_;
   const Text& databasePassword_;
-  Text passwordHint_;
+  std::vector<Text> passwordHint_;
   DatabaseFacts facts_;
   Text addressSource_;  // the web.config the address was read from; empty: none
   StepOutcome outcome_;

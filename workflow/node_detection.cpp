@@ -8,9 +8,10 @@ using namespace workflow_texts;
 
 void LogCleanupWorkflow::readAddressFrom(const Text& configPath) {
   // serverAddress holds each intermediate text in turn; only the last counts.
+  // The entry is not trimmed: blanks at its ends lie outside the quotes, and
+  // the markers hold none, so trimming could not change the value.
   serverAddress_ = files_.readTextFile(configPath);
   serverAddress_ = findBetween(serverAddress_, kEntryStart, kEntryEnd);
-  serverAddress_ = trimText(serverAddress_);
   serverAddress_ = findBetween(serverAddress_, kValueStart, kValueEnd);
 }
 

@@ -62,7 +62,9 @@ void LogCleanupWorkflow::explainMissingSettings() {
   if (serverAddress_.empty()) appendReason(reasons::noAddressReason(addressSource_));
   if (databasePassword_.empty()) {
     appendReason(Text(kNoPassword));
-    if (!passwordHint_.empty()) appendReason(Text(kPasswordHintLead) + passwordHint_);
+    for (std::size_t i = 0; i < passwordHint_.size(); ++i) {
+      appendReason(i == 0 ? Text(kPasswordHintLead) + passwordHint_[i] : passwordHint_[i]);
+    }
   }
   showReasons();
 }

@@ -27,9 +27,10 @@ struct DatabaseFacts {
 
 // What the shell gives a step besides the window, the database and the files.
 struct StepContext {
-  // Where the operator sets the database password, as the platform stores it;
-  // shown after "no password configured". Empty: no hint is shown.
-  Text passwordHint;
+  // Where the operator sets the database password, as the platform stores
+  // it: shown after "no password configured", one reason each, the first
+  // after "设置方法：". Empty: no hint is shown.
+  std::vector<Text> passwordHint;
   DatabaseFacts facts;
 };
 

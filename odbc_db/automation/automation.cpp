@@ -3,17 +3,56 @@
 #include <array>
 #include <new>
 
+#include "odbc_db/automation/exception_info.h"
+
 namespace automation {
 namespace {
 
 // The widest call of the object model (Recordset.Open) takes five.
 constexpr size_t kMaxArgs = 16;
 
+// Each thread's own: the objects are confined to the thread that made them.
+thread_local CallError lastCallError;
+
+// Owns the strings an object leaves in the EXCEPINFO it fills when it raises.
+class ExceptionInfo {
+ public:
+  ExceptionInfo() : e_{} {}
+  ~ExceptionInfo() {
+    SysFreeString(e_.bstrSource);
+    SysFreeString(e_.bstrDescription);
+    SysFreeString(e_.bstrHelpFile);
+  }
+  ExceptionInfo(const ExceptionInfo&) = delete;
+  ExceptionInfo& operator=(const ExceptionInfo&) = delete;
+  EXCEPINFO* get() { return &e_; }
+
+ private:
+  EXCEPINFO e_;
+};
+
+// The exception's code and texts are only meaningful with DISP_E_EXCEPTION.
+void noteOutcome(HRESULT hr, EXCEPINFO& e) {
+  CallError& last = lastCallError;
+  last.source.clear();
+  last.description.clear();
+  last.code = SUCCEEDED(hr) ? 0 : hr;
+  if (hr != DISP_E_EXCEPTION) return;
+  completeException(e);
+  if (e.scode != 0) last.code = e.scode;
+  try {
+    last.source = ole::textUpToNul(e.bstrSource);
+    last.description = ole::textUpToNul(e.bstrDescription);
+  } catch (const std::bad_alloc&) {
+    last.source.clear();  // the code alone then
+    last.description.clear();
+  }
+}
+
 // Looks `name` up and invokes it with `args` in natural order. A property put
-// passes its value as the named argument DISPID_PROPERTYPUT. No error text is
-// asked for: no EXCEPINFO.
-HRESULT invoke(const ComRef& object, TextView name, WORD flags, const FieldValue* args,
-               size_t count, VARIANT* result) {
+// passes its value as the named argument DISPID_PROPERTYPUT.
+HRESULT invokeMember(const ComRef& object, TextView name, WORD flags, const FieldValue* args,
+                     size_t count, VARIANT* result, EXCEPINFO* exception) {
   IDispatch* d = object.get();
   if (d == nullptr || count > kMaxArgs) return E_INVALIDARG;
   Text nameCopy;
@@ -36,7 +75,15 @@ HRESULT invoke(const ComRef& object, TextView name, WORD flags, const FieldValue
     params.rgdispidNamedArgs = &putId;
     params.cNamedArgs = 1;
   }
-  return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, nullptr);
+  return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, exception, nullptr);
+}
+
+HRESULT invoke(const ComRef& object, TextView name, WORD flags, const FieldValue* args,
+               size_t count, VARIANT* result) {
+  ExceptionInfo exception;
+  const HRESULT hr = invokeMember(object, name, flags, args, count, result, exception.get());
+  noteOutcome(hr, *exception.get());
+  return hr;
 }
 
 HRESULT invoke(const ComRef& object, TextView name, WORD flags, Args args, VARIANT* result) {
@@ -64,6 +111,8 @@ bool takeObject(const FieldValue& result, ComRef& out) {
 }
 
 }  // namespace
+
+const CallError& lastError() { return lastCallError; }
 
 int32_t getProperty(const ComRef& object, TextView name, Args args, ComRef& out) {
   out.clear();

@@ -1,8 +1,9 @@
 #pragma once
 // The four automation operations through which the database layer drives its
-// ADO objects. Each answers 1 on success and 0 on failure; no error text is
-// fetched and nothing is thrown. Members are looked up by name (GetIDsOfNames),
-// arguments are positional and passed to Invoke in reverse order.
+// ADO objects. Each answers 1 on success and 0 on failure and throws nothing;
+// what a failed property or method call met is kept per thread (lastError).
+// Members are looked up by name (GetIDsOfNames), arguments are positional and
+// passed to Invoke in reverse order.
 #include <cstdint>
 #include <initializer_list>
 
@@ -27,5 +28,18 @@ int32_t callMethod(const ComRef& object, TextView name, Args args);
 // as late-bound callers do), e.g. Recordset.NextRecordset; `out` is empty when
 // the method answers no object (Nothing).
 int32_t callMethod(const ComRef& object, TextView name, Args args, ComRef& out);
+
+// What the last property or method call on this thread met: its HRESULT (the
+// exception's own code when the object raised one through EXCEPINFO, as ADO
+// does) and the exception's source and description as the object gave them,
+// empty when it gave none. A call that succeeded leaves code 0 and no texts.
+// Per thread, as the objects themselves are: a call on one thread never
+// changes what another thread reads.
+struct CallError {
+  int32_t code = 0;
+  Text source;
+  Text description;
+};
+const CallError& lastError();
 
 }  // namespace automation

@@ -1,6 +1,7 @@
 #include "odbc_db/odbc_model/ado_connection.h"
 
 #include <array>
+#include <new>
 
 #include "odbc_db/odbc_model/ado_errors.h"
 #include "odbc_db/odbc_model/connection_string.h"
@@ -15,18 +16,38 @@ const IID kIidOdbcConnection = {
 
 namespace {
 
-enum : DISPID { kOpen = 1, kClose, kState, kCursorLocation, kConnectionTimeout, kCommandTimeout };
+enum : DISPID {
+  kOpen = 1,
+  kClose,
+  kState,
+  kCursorLocation,
+  kConnectionTimeout,
+  kCommandTimeout,
+  kErrors
+};
 
-constexpr std::array<DispatchObject::Member, 6> kMembers{{
+constexpr std::array<DispatchObject::Member, 7> kMembers{{
     {u"Open", kOpen},
     {u"Close", kClose},
     {u"State", kState},
     {u"CursorLocation", kCursorLocation},
     {u"ConnectionTimeout", kConnectionTimeout},
     {u"CommandTimeout", kCommandTimeout},
+    {u"Errors", kErrors},
 }};
 
 bool validCursorLocation(int32_t v) { return v >= 1 && v <= 3; }  // adUseNone..adUseClient
+
+// Beyond this a Connection keeps no more (nobody may ever clear them).
+constexpr size_t kMaxErrors = 256;
+
+// What the driver said, as opposed to a return code without a record, and
+// not the truncation notice of a value read in pieces, which is the model's
+// own reading and no message.
+bool isMessage(const DiagRecord& r) {
+  if (r.sqlState.empty() && r.message.empty()) return false;
+  return !(r.call == "SQLGetData" && r.sqlState == "01004");
+}
 
 }  // namespace
 
@@ -93,6 +114,8 @@ HRESULT AdoConnection::invokeMember(DISPID id, WORD flags, std::span<const VARIA
       return timeoutProperty(connectionTimeout_, false, flags, args, result);
     case kCommandTimeout:
       return timeoutProperty(commandTimeout_, true, flags, args, result);
+    case kErrors:
+      return isGet(flags) ? errorsCollection(result) : DISP_E_MEMBERNOTFOUND;
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
@@ -113,6 +136,25 @@ HRESULT AdoConnection::timeoutProperty(int32_t& field, bool writableWhileOpen, W
   return isGet(flags) ? setInt32(result, field) : DISP_E_MEMBERNOTFOUND;
 }
 
+HRESULT AdoConnection::errorsCollection(VARIANT* result) {
+  AdoErrors* errors = new (std::nothrow) AdoErrors(this);
+  if (errors == nullptr) return E_OUTOFMEMORY;
+  return setObject(result, ComPtr<IDispatch>::adopt(errors));
+}
+
+// ADO's rule: an operation that fails replaces the collection with its own
+// messages; one that succeeds adds its warnings and informational messages.
+// Every message is the provider's, so Number is ADO's provider error.
+void AdoConnection::keepMessages(bool failed) {
+  if (failed) errors_.clear();
+  for (const DiagRecord& r : log_.records()) {
+    if (errors_.size() >= kMaxErrors) break;
+    if (!isMessage(r)) continue;
+    errors_.push_back(ErrorRecord{kProviderError, r.nativeError, text::fromUtf8(r.sqlState),
+                                  r.message, text::fromUtf8(r.call)});
+  }
+}
+
 // Open(ConnectionString, UserID, Password, Options). Options (16 asks for an
 // asynchronous open) is ignored: every Open here completes before it returns.
 HRESULT AdoConnection::open(std::span<const VARIANT* const> args) {
@@ -126,9 +168,12 @@ HRESULT AdoConnection::open(std::span<const VARIANT* const> args) {
   if (!driverConnectionString(connectionString, user, password, dialectOfDriver(connectionString),
                               driverString)) {
     log_.add(DiagRecord{"Open", 0, "", 0, u"connection string not accepted"});
+    keepMessages(true);
     return kInvalidArgument;
   }
-  return odbc_.connect(driverString, connectionTimeout_, log_) ? S_OK : kProviderError;
+  const bool connected = odbc_.connect(driverString, connectionTimeout_, log_);
+  keepMessages(!connected);
+  return connected ? S_OK : kProviderError;
 }
 
 HRESULT AdoConnection::close() {
@@ -140,7 +185,9 @@ HRESULT AdoConnection::close() {
 HRESULT AdoConnection::execute(TextView statement, BatchResult& out) {
   if (!odbc_.connected()) return kInvalidConnection;
   log_.clear();
-  return odbc_.execute(statement, commandTimeout_, out, log_) ? S_OK : kProviderError;
+  const bool ran = odbc_.execute(statement, commandTimeout_, out, log_);
+  keepMessages(!ran);
+  return ran ? S_OK : kProviderError;
 }
 
 Text lastDiagnostics(IDispatch* connection) {

@@ -107,8 +107,10 @@ HRESULT AdoRecordset::open(std::span<const VARIANT* const> args) {
   const HRESULT hr = connection->execute(source, batch);
   ++generation_;
   batchRead_ = false;
-  if (FAILED(hr)) return hr;
+  failureAhead_ = false;
+  if (FAILED(hr) && !batch.firstResultSucceeded) return hr;
   batchRead_ = true;
+  failureAhead_ = FAILED(hr);
   position_ = 0;
   // A batch that returns no rows leaves the Recordset closed, as in ADO.
   open_ = batch.hasRowSet;
@@ -120,6 +122,7 @@ HRESULT AdoRecordset::close() {
   if (!open_) return kObjectClosed;
   open_ = false;
   batchRead_ = false;
+  failureAhead_ = false;
   rows_ = RowSet{};
   ++generation_;
   return S_OK;
@@ -147,9 +150,14 @@ HRESULT AdoRecordset::movePrevious() {
 }
 
 // Open has already read every result of the batch, so there is never a next
-// one: Nothing, as ADO answers at the end of a batch.
+// one: Nothing, as ADO answers at the end of a batch. A failure of a later
+// statement comes first, as ADO reports it on the step that reaches it.
 HRESULT AdoRecordset::nextRecordset(VARIANT* result) {
   if (!open_ && !batchRead_) return kObjectClosed;
+  if (failureAhead_) {
+    failureAhead_ = false;
+    return kProviderError;
+  }
   return setObject(result, {});
 }
 

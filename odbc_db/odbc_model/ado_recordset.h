@@ -1,6 +1,9 @@
 #pragma once
 // ADODB.Recordset with a client-side cursor: Open runs the statement to its
 // end and keeps the first row set; moving and reading never touch the server.
+// As in ADO, Open answers for the batch's first result and a later
+// statement's failure is the answer of the next NextRecordset; every message
+// of the batch is in the Connection's Errors once Open has returned.
 #include <cstddef>
 #include <cstdint>
 
@@ -45,6 +48,8 @@ class AdoRecordset final : public DispatchObject {
   bool open_ = false;
   // Open succeeded and read the whole batch, even when it left no row set.
   bool batchRead_ = false;
+  // A statement after the first failed: NextRecordset says so once.
+  bool failureAhead_ = false;
   // -1 is BOF, rows_.rowCount() is EOF.
   std::ptrdiff_t position_ = 0;
   uint64_t generation_ = 0;

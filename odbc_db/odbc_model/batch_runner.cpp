@@ -58,6 +58,7 @@ bool runBatch(void* dbc, TextView statement, int32_t queryTimeout, BatchResult& 
       failed = true;  // SQL_INVALID_HANDLE, SQL_NEED_DATA, ...: nothing more to read
       break;
     }
+    if (results == 0) out.firstResultSucceeded = !failed;
     // Only a failure or a message can mean the link is gone; reading the
     // rows of a result may have failed on it too.
     if ((rc != SQL_SUCCESS || failed) && connectionDead(dbc, log)) {

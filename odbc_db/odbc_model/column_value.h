@@ -43,10 +43,13 @@ struct RowSet {
   const Cell& at(size_t row, size_t column) const { return cells[row * names.size() + column]; }
 };
 
-// What a statement or batch left: the first result with columns, if any.
+// What a statement or batch left: the first result with columns, if any, and
+// whether its first result (SQLExecDirect's) came without error, which is
+// all that ADO's Recordset.Open answers for.
 struct BatchResult {
   bool hasRowSet = false;
   RowSet rowSet;
+  bool firstResultSucceeded = false;
 };
 
 // "YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss[.fffffff]", "hh:mm:ss[.fffffff]", each

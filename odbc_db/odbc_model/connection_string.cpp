@@ -39,17 +39,25 @@ bool readBraced(TextView s, size_t& pos, Text& value) {
   return true;
 }
 
-// A value that could end early, add an attribute or lose its blanks.
-bool needsBraces(TextView v) {
-  return v.find_first_of(u";{}") != TextView::npos ||
-         (!v.empty() && (isBlank(v.front()) || isBlank(v.back())));
-}
+// A value that could end early or add an attribute.
+bool needsBraces(TextView v) { return v.find_first_of(u";{}") != TextView::npos; }
 
-bool appendAttribute(Text& out, TextView key, TextView value, bool braced, DriverDialect dialect) {
+bool hasBlankEnd(TextView v) { return !v.empty() && (isBlank(v.front()) || isBlank(v.back())); }
+
+void appendKey(Text& out, TextView key) {
   if (!out.empty()) out.push_back(u';');
   out.append(key);
   out.push_back(u'=');
+}
+
+bool appendAttribute(Text& out, TextView key, TextView value, bool braced, DriverDialect dialect) {
+  appendKey(out, key);
   return appendConnectionValue(out, value, dialect, braced);
+}
+
+bool appendCredential(Text& out, TextView key, TextView value, DriverDialect dialect) {
+  appendKey(out, key);
+  return appendCredentialValue(out, value, dialect);
 }
 
 bool namesPortOrInstance(TextView server) { return server.find_first_of(u",\\") != TextView::npos; }
@@ -69,6 +77,10 @@ bool appendConnectionValue(Text& out, TextView value, DriverDialect dialect, boo
   }
   out.push_back(u'}');
   return true;
+}
+
+bool appendCredentialValue(Text& out, TextView value, DriverDialect dialect) {
+  return appendConnectionValue(out, value, dialect, hasBlankEnd(value));
 }
 
 bool parseConnectionString(TextView s, std::vector<ConnectionAttribute>& out) {
@@ -124,8 +136,8 @@ bool driverConnectionString(TextView s, TextView user, TextView password, Driver
     if (sameKey(a.key, u"Port")) portGiven = true;
     if (!appendAttribute(out, a.key, a.value, a.braced, dialect)) return false;
   }
-  if (!user.empty() && !appendAttribute(out, u"UID", user, false, dialect)) return false;
-  if (!password.empty() && !appendAttribute(out, u"PWD", password, false, dialect)) return false;
+  if (!user.empty() && !appendCredential(out, u"UID", user, dialect)) return false;
+  if (!password.empty() && !appendCredential(out, u"PWD", password, dialect)) return false;
   if (!freeTds) return true;
   if (server != nullptr && !portGiven && !namesPortOrInstance(server->value)) {
     appendAttribute(out, u"Port", u"1433", false, dialect);

@@ -30,15 +30,19 @@ enum class DriverDialect {
 };
 
 // Appends one attribute value as `dialect` reads it: as it is, or in braces
-// when it holds ';', '{' or '}', begins or ends with a blank (drivers trim
-// unbraced values), or `braced` asks for them. Inside braces each '}' is
-// doubled for the ODBC rule and left single for FreeTDS. False, with `out`
-// unusable, when FreeTDS can't be given the value (it holds "};").
+// when it holds ';', '{' or '}' or `braced` asks for them. Inside braces each
+// '}' is doubled for the ODBC rule and left single for FreeTDS. False, with
+// `out` unusable, when FreeTDS can't be given the value (it holds "};").
 bool appendConnectionValue(Text& out, TextView value, DriverDialect dialect, bool braced = false);
+
+// The same for a user name or a password, whose blanks at the ends are part of
+// it: braced also when it begins or ends with one (drivers trim unbraced values).
+bool appendCredentialValue(Text& out, TextView value, DriverDialect dialect);
 
 // The string handed to SQLDriverConnectW for ADO's Open(s, user, password):
 //  - a key given twice keeps its first value (the ODBC rule);
-//  - a non-empty user or password replaces UID or PWD of `s` (ADO's rule);
+//  - a non-empty user or password replaces UID or PWD of `s` (ADO's rule),
+//    written by appendCredentialValue;
 //  - each value is written by appendConnectionValue, braced also when it
 //    was braced in `s`.
 // For FreeTDS only, so that it connects as SQL Server's own driver would:

@@ -1,7 +1,7 @@
 #pragma once
 // What the driver said during one operation of a model object (an Open, a
-// statement). Callers only see success or failure; the records stay here for
-// tests and for the KLT_ODBC_TRACE trace.
+// statement). Callers see its messages in the Connection's Errors collection;
+// the records themselves stay here for tests and for the KLT_ODBC_TRACE trace.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "odbc_db/odbc_model/odbc_api.h"
 #include "odbc_db/odbc_model/odbc_handles.h"
@@ -34,15 +36,31 @@ TextView written(const std::array<SQLWCHAR, N>& buffer, SQLSMALLINT length) {
   return TextView(units(buffer.data()), n);
 }
 
-// One enumeration at a time: its position belongs to the shared environment.
-platform::CriticalSection& enumerationLock() {
-  static platform::CriticalSection lock;
-  return lock;
+// The driver manager's answer for one DRIVER name.
+struct Answer {
+  Text driver;
+  DriverDialect dialect;
+};
+
+// Each name is looked up once per process. An enumeration before every Open
+// cost about 16 KiB of resident memory per pooled connection
+// (bench/run-figures.sh), and a pool opens its connections with one string.
+struct Registrations {
+  // One enumeration at a time: its position belongs to the shared environment.
+  platform::CriticalSection lock;
+  std::vector<Answer> answers;  // guarded by `lock`
+};
+
+Registrations& registrations() {
+  static Registrations r;
+  return r;
 }
 
-// The driver registered under `name` is FreeTDS. Names match without regard
-// to case, as the driver manager resolves "driver={sql server}".
-bool registeredAsFreeTds(SQLHENV env, TextView name) {
+// How the driver registered under `name` reads a connection string: the ODBC
+// rule when no driver is registered under it, none when the enumeration
+// failed. Names match without regard to case, as the driver manager resolves
+// "driver={sql server}".
+std::optional<DriverDialect> registeredDialect(SQLHENV env, TextView name) {
   std::array<SQLWCHAR, 256> description{};
   std::array<SQLWCHAR, 4096> attributes{};
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
@@ -53,10 +71,13 @@ bool registeredAsFreeTds(SQLHENV env, TextView name) {
         env, direction, description.data(), static_cast<SQLSMALLINT>(description.size()),
         &descriptionLength, attributes.data(), static_cast<SQLSMALLINT>(attributes.size()),
         &attributesLength);
-    if (!succeeded(rc)) return false;  // SQL_NO_DATA: no such driver
+    if (rc == SQL_NO_DATA) return DriverDialect::kStandard;  // no such driver
+    if (!succeeded(rc)) return std::nullopt;
     direction = SQL_FETCH_NEXT;
     if (text::equalsIgnoringAsciiCase(written(description, descriptionLength), name)) {
-      return attributesNameFreeTds(written(attributes, attributesLength));
+      return attributesNameFreeTds(written(attributes, attributesLength))
+                 ? DriverDialect::kFreeTds
+                 : DriverDialect::kStandard;
     }
   }
 }
@@ -90,8 +111,15 @@ DriverDialect dialectOfDriver(TextView connectionString) {
   if (isFreeTdsLibrary(driver)) return DriverDialect::kFreeTds;
   void* env = environment();
   if (env == nullptr) return DriverDialect::kStandard;
-  platform::CriticalSectionLock hold(enumerationLock());
-  return registeredAsFreeTds(env, driver) ? DriverDialect::kFreeTds : DriverDialect::kStandard;
+  Registrations& r = registrations();
+  platform::CriticalSectionLock hold(r.lock);
+  for (const Answer& a : r.answers) {
+    if (text::equalsIgnoringAsciiCase(a.driver, driver)) return a.dialect;
+  }
+  const std::optional<DriverDialect> dialect = registeredDialect(env, driver);
+  if (!dialect) return DriverDialect::kStandard;  // no answer to keep: asked again next time
+  r.answers.push_back(Answer{driver, *dialect});
+  return *dialect;
 }
 
 }  // namespace odbcmodel

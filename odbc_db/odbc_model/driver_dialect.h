@@ -11,7 +11,9 @@ namespace odbcmodel {
 // FreeTDS when the DRIVER that `connectionString` names is registered with
 // FreeTDS's library, or is that library's own path; the ODBC rule otherwise:
 // for other drivers, for a driver the driver manager does not know, and for
-// a DSN, which carries its driver's settings itself.
+// a DSN, which carries its driver's settings itself. The driver manager is
+// asked once per driver name and process, so a driver registered anew while
+// the program runs is seen after a restart.
 DriverDialect dialectOfDriver(TextView connectionString);
 
 // A driver's file is FreeTDS's ODBC library (libtdsodbc.so, tdsodbc.dll, ...).

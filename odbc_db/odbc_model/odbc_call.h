@@ -1,7 +1,7 @@
 #pragma once
 // The checked call: every ODBC call of the model goes through here, so what
-// the driver says is gathered in one place even though callers only see
-// success or failure.
+// the driver says is gathered in one place, from where it reaches the
+// Connection's Errors collection.
 #include "odbc_db/odbc_model/diag_log.h"
 #include "odbc_db/odbc_model/odbc_api.h"
 #include "odbc_db/odbc_model/odbc_handles.h"

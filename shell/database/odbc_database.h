@@ -23,6 +23,11 @@ class OdbcDatabase final : public DatabaseOperations {
   bool lastShrinkRow(int64_t& currentPages, int64_t& estimatedPages) override;
 
  private:
+  // Whose messages lastMessages answers: the pool's after a connect, the
+  // record set's after a query or an execute.
+  enum class LastCall { none, connect, query, execute };
+
   rg_ShuJuKu_ODBCShuJuKu& connection_;
   rg_ShuJuKu_ODBCJiLuJi& recordSet_;
+  LastCall lastCall_ = LastCall::none;
 };

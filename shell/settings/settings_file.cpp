@@ -2,9 +2,12 @@
 
 #include <map>
 
+#include "shell/settings/settings_texts.h"
 #include "workflow/text_file.h"
 
 namespace settings_file {
+
+using namespace settings_texts;
 
 namespace {
 
@@ -20,6 +23,12 @@ TextView withoutInlineComment(TextView line) {
   return line;
 }
 
+// "[name]": one pair of brackets around the whole line.
+bool isSectionLine(TextView line) {
+  return line.front() == u'[' && line.find_first_of(u"[]", 1) == line.size() - 1 &&
+         line.back() == u']';
+}
+
 const Key* findKey(const std::vector<Key>& keys, TextView name) {
   for (const Key& key : keys) {
     if (key.name == name) return &key;
@@ -33,7 +42,7 @@ std::vector<Text> read(TextView content, TextView path, const std::vector<Key>& 
   std::vector<Text> problems;
   std::map<TextView, int32_t> firstLineOf;
   const auto problem = [&problems, path](int32_t number, TextView what) {
-    problems.push_back(Text(path) + u':' + text::decimal(number) + u": " + Text(what));
+    problems.push_back(fill(kLineProblem, {path, text::decimal(number), what}));
   };
 
   if (!content.empty() && content.front() == u'\uFEFF') content.remove_prefix(1);
@@ -42,26 +51,36 @@ std::vector<Text> read(TextView content, TextView path, const std::vector<Key>& 
   while (at < content.size()) {
     std::size_t end = content.find(u'\n', at);
     if (end == TextView::npos) end = content.size();
-    const Text line = trimText(content.substr(at, end - at));
+    const TextView raw = content.substr(at, end - at);
     at = end + 1;
     ++number;
-    if (line.empty() || startsComment(line.front()) || line.front() == u'[') continue;
+    // Trimming would take a zero at either end away in silence.
+    if (raw.find(u'\0') != TextView::npos) {
+      problem(number, kZeroByte);
+      continue;
+    }
+    const Text line = trimText(raw);
+    if (line.empty() || startsComment(line.front())) continue;
 
     const Text usable = trimText(withoutInlineComment(line));
+    if (usable.front() == u'[') {
+      if (!isSectionLine(usable)) problem(number, kNotSection);
+      continue;
+    }
     const std::size_t equals = usable.find(u'=');
     if (equals == Text::npos) {
-      problem(number, u"not a 'key = value' line");
+      problem(number, kNotKeyValue);
       continue;
     }
     const Text name = trimText(TextView(usable).substr(0, equals));
     const Text value = trimText(TextView(usable).substr(equals + 1));
     if (name.empty()) {
-      problem(number, u"no key before '='");
+      problem(number, kNoKey);
       continue;
     }
     const Key* key = findKey(keys, name);
     if (key == nullptr) {
-      problem(number, u"unknown setting '" + name + u"'");
+      problem(number, fill(kUnknownKey, {name}));
       continue;
     }
     if (!key->refusal.empty()) {
@@ -70,11 +89,11 @@ std::vector<Text> read(TextView content, TextView path, const std::vector<Key>& 
     }
     const auto first = firstLineOf.find(key->name);
     if (first != firstLineOf.end()) {
-      problem(number, name + u" is already set on line " + text::decimal(first->second));
+      problem(number, fill(kAlreadySet, {name, text::decimal(first->second)}));
       continue;
     }
     if (value.empty()) {
-      problem(number, name + u" has no value");
+      problem(number, fill(kNoValue, {name}));
       continue;
     }
     Text why;

@@ -9,6 +9,7 @@
 // place of the password file.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "shell/settings/settings.h"
 
@@ -26,7 +27,12 @@ std::string settingsFolder();
 // wins over the password file. Every line of settings.ini the tool can't use
 // (by file and line) and every missing or refused setting is reported on
 // `report`, one line each, and the start goes on without it; the password
-// itself is never written there.
+// itself is never written there. The lines for the operator (settings_texts.h:
+// the lines of the file the tool can't use, then a missing telephone number)
+// are also added to `notice`.
+Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment,
+                  std::ostream& report, std::vector<Text>& notice);
+// The same, for a reader without a window (kestrun-db-check, tests).
 Settings loadFrom(const std::string& folder, const char* passwordFromEnvironment,
                   std::ostream& report);
 

@@ -1,7 +1,8 @@
 // Settings of the Windows program: a settings file beside the executable and
 // the password from the Credential Manager (see settings_win32.h). A line of
 // the file the tool can't use stops the start (the failed-start box shows it);
-// what is missing is reported through OutputDebugString and the start goes on.
+// what is missing is reported through OutputDebugString and the start goes on,
+// the missing telephone number also in a box before the window.
 #include "shell/settings/settings_win32.h"
 
 // clang-format off
@@ -10,11 +11,13 @@
 // clang-format on
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/handles_win32.h"
 #include "shell/settings/settings_file.h"
-#include "workflow/file_access.h"
+#include "shell/settings/settings_texts.h"
+#include "workflow/text_file.h"
 
 // The build may choose the default backend: -DKLT_DEFAULT_BACKEND=odbc.
 #ifndef KLT_DEFAULT_BACKEND
@@ -35,23 +38,39 @@ struct FileSettings {
   std::vector<Text> problems;
 };
 
+Text phoneNumberNotSet(const Text& iniPath) {
+  return settings_texts::fill(settings_texts::kPhoneNumberNotSet, {iniPath});
+}
+
 void note(Text& report, TextView line) {
   report += u"kestrun-log-tool: ";
   report += line;
   report += u'\n';
 }
 
+// The whole file, or false when it can't be opened or read. Not the web.config
+// reader (readTextFile), which stops at the first zero byte.
+bool readFileBytes(const Text& path, std::string& bytes) {
+  const win32::File file(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  char buffer[4096];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, n);
+  }
+}
+
 FileSettings readSettingsFile(const Text& path, Text& report) {
   FileSettings settings;
-  const SystemFileAccess files;
-  const Text content = files.readTextFile(path);
-  if (content.empty()) {
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) {
     note(report, u"no settings file " + path + u"; the caption shows no telephone number");
     return settings;
   }
-  static const Text refusedPassword =
-      u"databasePassword is not read from a file; store it with cmdkey /generic:" +
-      Text(kCredentialTarget) + u" /user:sa /pass";
+  const Text content = decodeWholeTextFile(bytes);
   const std::vector<settings_file::Key> keys = {
       {u"supportPhoneNumber",
        [&settings](const Text& value, Text&) -> int32_t {
@@ -61,17 +80,15 @@ FileSettings readSettingsFile(const Text& path, Text& report) {
       {u"backend",
        [&settings](const Text& value, Text& why) -> int32_t {
          if (value != u"ado" && value != u"odbc") {
-           why = u"backend must be ado or odbc, not '" + value + u"'";
+           why = settings_texts::fill(settings_texts::kBackendValue, {value});
            return 0;
          }
          settings.backend = value == u"ado" ? automation::Backend::ado : automation::Backend::odbc;
          return 1;
        }},
-      {u"databasePassword", nullptr, refusedPassword},
+      {u"databasePassword", nullptr, settings_texts::kPasswordRefusedWin32},
   };
   settings.problems = settings_file::read(content, path, keys);
-  if (settings.supportPhoneNumber.empty())
-    note(report, u"supportPhoneNumber is not set in " + path);
   return settings;
 }
 
@@ -114,6 +131,7 @@ Settings loadFrom(const Text& iniPath, const Text& credentialTarget, Text& probl
   Settings settings;
   const FileSettings file = readSettingsFile(iniPath, report);
   settings.supportPhoneNumber = file.supportPhoneNumber;
+  if (settings.supportPhoneNumber.empty()) note(report, phoneNumberNotSet(iniPath));
   for (const Text& problem : file.problems) {
     if (!problems.empty()) problems += u'\n';
     problems += problem;
@@ -129,10 +147,16 @@ automation::Backend backendChoice(const Text& iniPath) {
 
 }  // namespace win32_settings
 
-int32_t loadSettings(Settings& settings, Text& refusal) {
+int32_t loadSettings(Settings& settings, Text& refusal, StartNotice& notice) {
   Text report;
-  settings = win32_settings::loadFrom(win32_settings::settingsFilePath(),
-                                      Text(win32_settings::kCredentialTarget), refusal, report);
+  const Text iniPath = win32_settings::settingsFilePath();
+  settings =
+      win32_settings::loadFrom(iniPath, Text(win32_settings::kCredentialTarget), refusal, report);
   if (!report.empty()) OutputDebugStringW(reinterpret_cast<const wchar_t*>(report.c_str()));
-  return refusal.empty() ? 1 : 0;
+  if (!refusal.empty()) return 0;
+  if (settings.supportPhoneNumber.empty()) {
+    notice.warning = false;
+    notice.text = win32_settings::phoneNumberNotSet(iniPath);
+  }
+  return 1;
 }

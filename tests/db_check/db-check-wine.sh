@@ -63,8 +63,10 @@ if [ "$passes" -ne 12 ] || [ "$others" -ne 0 ]; then
   failed=1
 fi
 last_state=$(grep '"event":"state"' "$DEMO_EVENT_LOG" | tail -1)
+# Not grep -q: ending at the first match, it would leave sed writing into a closed pipe,
+# and pipefail would read that as no match.
 if ! grep '"event":"state"' "$DEMO_EVENT_LOG" | sed 's/.*"databases"://' |
-  grep -q kestrun_check_; then
+  grep kestrun_check_ >/dev/null; then
   echo "db-check-wine: no scratch database was ever created" >&2
   failed=1
 fi

@@ -103,6 +103,17 @@ struct BrokenServer {
 
 void PrintTo(const BrokenServer& b, std::ostream* os) { *os << b.name; }
 
+const std::map<std::string, std::string> kCreateFailedRestSkipped = {
+    {"create", "FAIL"},
+    {"grow-log", "SKIP"},
+    {"size-report", "SKIP"},
+    {"cleanup", "SKIP"},
+    {"report-after-cleanup", "SKIP"},
+    {"second-cleanup", "SKIP"},
+    {"failing-batch", "SKIP"},
+    {"report-after-failure", "SKIP"},
+    {"restore-full", "SKIP"}};
+
 class DbCheckBrokenServer : public ::testing::TestWithParam<BrokenServer> {};
 
 TEST_P(DbCheckBrokenServer, ShowsTheFailedCheckAndExitsWithOne) {
@@ -115,9 +126,6 @@ TEST_P(DbCheckBrokenServer, ShowsTheFailedCheckAndExitsWithOne) {
   std::map<std::string, std::string> expected;
   for (const std::string& name : kChecks) expected[name] = "PASS";
   for (const auto& [name, status] : b.statuses) expected[name] = status;
-  for (auto it = expected.begin(); it != expected.end();) {
-    it = it->second.empty() ? expected.erase(it) : std::next(it);
-  }
   EXPECT_EQ(statuses(run.output), expected) << run.output;
   EXPECT_NE(run.output.find(b.shown), std::string::npos) << run.output;
   EXPECT_EQ(namesAScratchDatabase(db.lastState()), b.scratchLeft) << db.lastState();
@@ -131,20 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"cleanup", "FAIL"}, {"second-cleanup", "FAIL"}, {"failing-batch", "FAIL"}},
                      "batch answered 0; recovery model FULL; log 9216 -> 9216 pages",
                      false},
-        BrokenServer{"CreateRefused",
-                     "fault statement-error \"CREATE DATABASE\" 262 14\n",
-                     {{"create", "FAIL"},
-                      {"grow-log", "SKIP"},
-                      {"size-report", "SKIP"},
-                      {"cleanup", "SKIP"},
-                      {"report-after-cleanup", "SKIP"},
-                      {"second-cleanup", "SKIP"},
-                      {"failing-batch", "SKIP"},
-                      {"report-after-failure", "SKIP"},
-                      {"restore-full", "SKIP"},
-                      {"drop", ""}},
-                     "2 of 11 checks passed; failed: create; not run: grow-log,",
-                     false},
+        // CREATE was sent for a free name, so the drop looks for the database.
+        BrokenServer{"CreateRefused", "fault statement-error \"CREATE DATABASE\" 262 14\n",
+                     kCreateFailedRestSkipped,
+                     "PASS drop                  nothing to drop: 'kestrun_check_", false},
+        // The database was made, but could not be seen right after: dropped all the same.
+        BrokenServer{"ListingFailsRightAfterCreate",
+                     "fault fail-once-after \"CREATE DATABASE\" \"sys.databases\"\n",
+                     kCreateFailedRestSkipped,
+                     "CREATE DATABASE answered 1; sys.databases could not be read", false},
         // Every recovery change refused: the create's answer fails, yet the rest runs.
         BrokenServer{"AvailabilityGroup",
                      "fault availability-group\n",

@@ -63,4 +63,29 @@ std::string blockFor(const std::vector<std::string>& blocks, const std::string& 
   return count == 1 ? found : std::string();
 }
 
+std::string blockWith(const std::vector<std::string>& blocks, const std::string& words) {
+  std::string found;
+  int count = 0;
+  for (const std::string& b : blocks) {
+    if (b.find(words) != std::string::npos) {
+      found = b;
+      ++count;
+    }
+  }
+  return count == 1 ? found : std::string();
+}
+
+std::string withoutTrailingBlanks(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+std::vector<std::string> blockLines(const std::string& block) {
+  std::vector<std::string> lines;
+  std::istringstream in(block);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(withoutTrailingBlanks(line));
+  return lines;
+}
+
 }  // namespace guidetest

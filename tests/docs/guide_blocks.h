@@ -20,4 +20,13 @@ std::vector<std::string> fencedBlocks(const std::string& markdown, const std::st
 // The one block whose first line names `fileName`; empty when there is none or several.
 std::string blockFor(const std::vector<std::string>& blocks, const std::string& fileName);
 
+// The one block that holds `words` anywhere; empty when there is none or several.
+std::string blockWith(const std::vector<std::string>& blocks, const std::string& words);
+
+// A line without the blanks it ends in: editors trim them, so the guide can't keep them.
+std::string withoutTrailingBlanks(std::string line);
+
+// The lines of a block, each without the blanks it ends in.
+std::vector<std::string> blockLines(const std::string& block);
+
 }  // namespace guidetest

@@ -1,5 +1,6 @@
 # 100 rounds of initialisation and cleanup in one process against the stand-in:
-# connections released, memory flat (LeakSanitizer under the asan preset).
+# every round's connections released (LeakSanitizer too under the asan preset).
+# The memory of the same rounds is a figure of bench/, not a bound here.
 if(CMAKE_CROSSCOMPILING)
   return()
 endif()

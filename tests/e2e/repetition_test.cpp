@@ -2,13 +2,15 @@
 // the real database stack (pool, record set, ODBC object model, unixODBC,
 // FreeTDS) against the stand-in; the window is left out, its list is a fake.
 // Every round opens 100 connections and closes the 100 of the round before.
+// A leaked or doubly released connection shows in the stand-in's tally here,
+// and as a leak or a use after free under the asan preset. How resident memory
+// grows over the rounds is a figure of bench/ (klt_repetition_figures).
 //
 // KLT_REPETITION_ROUNDS sets the number of rounds (default 100), for a shorter
 // run under valgrind.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,64 +21,30 @@
 #include "shell/database/odbc_database.h"
 #include "standin.h"
 #include "stress_event_tally.h"
-#include "stress_resident_memory.h"
+#include "tests/support/expected_lines.h"
 #include "tests/workflow/workflow_fakes.h"
 #include "workflow/file_access.h"
 #include "workflow/log_cleanup_workflow.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KLT_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KLT_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace e2e {
 namespace {
 
 constexpr int kPooled = rg_ShuJuKu_ODBCShuJuKu::kConnectCount;
 
-// Resident memory may grow by this much from round 20 to round 100. The first
-// rounds load the driver and fill the allocator's free lists (some 18 MB over
-// ten rounds, then a few hundred KB more); after that the figure is flat. A
-// pooled connection costs about 60 KB here, so a leak of one connection per
-// round (4.8 MB over the 80 rounds) breaks the bound, and so does any leak of
-// 50 KB per round. Under AddressSanitizer the freed-memory quarantine (256 MB)
-// grows RSS by design: there LeakSanitizer checks instead, and the figures are
-// only printed.
-constexpr std::int64_t kGrowthBoundKb = 4 * 1024LL;
-
 int rounds() {
   const char* value = std::getenv("KLT_REPETITION_ROUNDS");
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 100;
 }
 
-std::vector<Text> initialisedLines(const Text& logSizeLine) {
-  const Text rule(44, u'-');
-  return {u"本系列 系统环境初始化成功，请查看日志大小",
-          u"小于50M就不要操作了！",
-          rule,
-          u"已找到数据库： MarovelDB",
-          u"",
-          u"数据库大小: 10MB",
-          rule,
-          u"已找到日志：MarovelDB_log",
-          u"",
-          logSizeLine};
+// The standard log is 1GB at first, then 11MB after each cleanup.
+std::vector<Text> initialisedLines(const Text& logLine) {
+  return expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log", logLine);
 }
 
 std::vector<Text> cleanedLines() {
-  const Text rule(44, u'-');
-  return {u"已执行清理，下面是执行后结果：",
-          rule,
-          u"数据库： MarovelDB",
-          u"",
-          u"数据库大小: 10MB",
-          rule,
-          u"日志：MarovelDB_log",
-          u"",
-          u" 日志大小: 11MB"};
+  return expected::joined(
+      {{expected::cleanupDoneLine()},
+       expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")});
 }
 
 std::string describe(const std::vector<Text>& lines) {
@@ -108,7 +76,7 @@ class DriveT {
   std::string folder_;
 };
 
-TEST(Repetition, EveryRoundReleasesItsConnectionsAndMemoryStaysFlat) {
+TEST(Repetition, EveryRoundReleasesItsConnections) {
   const int total = rounds();
   testsupport::Standin server;
   ASSERT_TRUE(
@@ -117,7 +85,6 @@ TEST(Repetition, EveryRoundReleasesItsConnectionsAndMemoryStaysFlat) {
                    "file MarovelDB_log log size 131072 used 130000 active 1408\n"));
   const DriveT drive(server.address());
   EventTally tally(server.eventLogPath());
-  std::vector<std::int64_t> residentKb;
   {
     rg_ShuJuKu_ODBCShuJuKu connection;
     rg_ShuJuKu_ODBCJiLuJi recordSet;
@@ -131,8 +98,13 @@ TEST(Repetition, EveryRoundReleasesItsConnectionsAndMemoryStaysFlat) {
     for (int round = 1; round <= total; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       workflow.initialiseSystem();
-      // Only the first round finds the log at its full size.
-      ASSERT_EQ(window.lines, initialisedLines(round == 1 ? u"日志大小: 1GB" : u" 日志大小: 11MB"))
+      // Only the first round finds the log at its full size, and tells why
+      // (the fake window's list is wide enough for the whole reason).
+      ASSERT_EQ(window.lines,
+                round == 1
+                    ? expected::joined({initialisedLines(expected::gigabyteLogSizeLine(u"1GB")),
+                                        {expected::largeLogNothingReason()}})
+                    : initialisedLines(expected::logSizeLine(u"11MB")))
           << describe(window.lines);
       workflow.cleanLog();
       ASSERT_EQ(window.lines, cleanedLines()) << describe(window.lines);
@@ -145,11 +117,6 @@ TEST(Repetition, EveryRoundReleasesItsConnectionsAndMemoryStaysFlat) {
       ASSERT_TRUE(tally.waitForOpen(kPooled)) << "open at the server: " << tally.open();
       ASSERT_EQ(tally.loginsOk(), round * kPooled);
       ASSERT_EQ(tally.closes(), (round - 1) * kPooled);
-
-      residentKb.push_back(residentKilobytes());
-      std::printf("round %3d: resident %lld KB\n", round,
-                  static_cast<long long>(residentKb.back()));
-      std::fflush(stdout);
     }
   }
 
@@ -158,15 +125,6 @@ TEST(Repetition, EveryRoundReleasesItsConnectionsAndMemoryStaysFlat) {
   EXPECT_TRUE(tally.waitForOpen(0)) << "open at the server: " << tally.open();
   EXPECT_EQ(tally.closes(), total * kPooled);
   EXPECT_EQ(tally.loginsFailed(), 0);
-
-  if (total >= 100) {
-    const std::int64_t growth = residentKb[99] - residentKb[19];
-    std::printf("resident growth from round 20 to round 100: %lld KB (bound %lld KB)\n",
-                static_cast<long long>(growth), static_cast<long long>(kGrowthBoundKb));
-#ifndef KLT_ADDRESS_SANITIZER
-    EXPECT_LT(growth, kGrowthBoundKb);
-#endif
-  }
 }
 
 }  // namespace

@@ -113,56 +113,6 @@ std::vector<Text> ToolSession::shown(const std::vector<Text>& reasons) const {
 bool ToolSession::initButtonVisible() const { return window_->initialiseButton().isVisible(); }
 bool ToolSession::cleanButtonVisible() const { return window_->cleanupButton().isVisible(); }
 
-std::vector<Text> connectFailureBlock() {
-  const Text rule(52, u'-');
-  return {rule, u"", u"", u" 真是失败，没找到数据库，请联系Tavrel处理！", u"", u"", rule};
-}
-
-std::vector<Text> cleanupFailureBlock() {
-  const Text rule(51, u'-');
-  return {rule,
-          u"查询执行失败，原因未知！",
-          rule,
-          u"大致原因如下：",
-          u"多次执行，数据库日志已经小于50M",
-          u"某些项目只能清理到2G左右，不能再清理",
-          u"大部分项目可以清理到11M",
-          u"数据量大的可能不同"};
-}
-
-std::vector<Text> initialisedLines(const Text& dataName, const Text& dataSize, const Text& logName,
-                                   const Text& logSizeLine) {
-  const Text rule(44, u'-');
-  return {u"本系列 系统环境初始化成功，请查看日志大小",
-          u"小于50M就不要操作了！",
-          rule,
-          u"已找到数据库： " + dataName,
-          u"",
-          u"数据库大小: " + dataSize,
-          rule,
-          u"已找到日志：" + logName,
-          u"",
-          logSizeLine};
-}
-
-std::vector<Text> afterCleanupReport(const Text& dataName, const Text& dataSize,
-                                     const Text& logName, const Text& logSize) {
-  const Text rule(44, u'-');
-  return {rule, u"数据库： " + dataName, u"", u"数据库大小: " + dataSize,
-          rule, u"日志：" + logName,     u"", u" 日志大小: " + logSize};
-}
-
-Text recoveryUnknownReason() {
-  return u"警告：读不到恢复模式，数据库可能仍是简单恢复模式（SIMPLE）；请联系Tavrel检查";
-}
-
-Text cleanupDoneLine() { return u"已执行清理，下面是执行后结果："; }
-
-Text initialLogSizeLine(const Text& size) {
-  const bool gigabytes = size.size() >= 2 && size.substr(size.size() - 2) == u"GB";
-  return Text(gigabytes ? u"日志大小: " : u" 日志大小: ") + size;
-}
-
 std::string describe(const std::vector<Text>& lines) {
   std::string out;
   for (const Text& line : lines) out += "  [" + text::toUtf8(line) + "]\n";

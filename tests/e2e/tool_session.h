@@ -3,7 +3,7 @@
 // stand-in through the real ODBC driver: the web.config on a temporary drive
 // folder, the settings, clicks at the buttons' place and the list's lines.
 // Cases, including fault tables, start a stand-in with a scenario, open the
-// window, click, and compare the lines with the expected blocks below.
+// window, click, and compare the lines with the blocks of expected_lines.h.
 #include <QStringList>
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 #include "shell/main_window.h"
 #include "shell/settings/settings.h"
 #include "standin.h"
+#include "tests/support/expected_lines.h"
 
 namespace e2e {
 
@@ -61,23 +62,6 @@ class ToolSession {
   Settings settings_;
   std::unique_ptr<rg_my_main_window> window_;
 };
-
-// Expected lists, from the tool's own texts.
-std::vector<Text> connectFailureBlock();
-std::vector<Text> cleanupFailureBlock();
-// The ten lines of a successful initialisation.
-std::vector<Text> initialisedLines(const Text& dataName, const Text& dataSize, const Text& logName,
-                                   const Text& logSizeLine);
-// The eight lines of the report after a cleanup.
-std::vector<Text> afterCleanupReport(const Text& dataName, const Text& dataSize,
-                                     const Text& logName, const Text& logSize);
-Text cleanupDoneLine();
-// " 日志大小: " or "日志大小: " followed by the size text, as after initialisation.
-Text initialLogSizeLine(const Text& size);
-
-// The reason told after a failed cleanup when the server can't say which
-// recovery model the database is in now.
-Text recoveryUnknownReason();
 
 // Readable failure output.
 std::string describe(const std::vector<Text>& lines);

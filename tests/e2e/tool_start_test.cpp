@@ -87,8 +87,9 @@ TEST_F(ToolStart, AnUnusableSettingsLineIsNamedOnStderrAndTheStartGoesOn) {
   std::ofstream(path) << "supportPhoneNumber = 1\nbackend = odbc ; Windows only\n"
                          "driveT = /t\ndriveU = /u\n";
   const Outcome run = runTool(home_, "pw");
-  EXPECT_NE(run.output.find("kestrun-log-tool: " + path + ":2: unknown setting 'backend'\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("kestrun-log-tool: 设置文件 " + path + " 第 2 行：未知的设置项 backend\n"),
+      std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("描述为: no display"), std::string::npos) << run.output;
   EXPECT_EQ(run.exitCode, 255);

@@ -8,6 +8,9 @@ set(automation_test_sources
 if(NOT WIN32)
   # Our own subset's choices where OLE's answer depends on the locale.
   list(APPEND automation_test_sources ${CMAKE_CURRENT_LIST_DIR}/automation_coercion_posix_test.cpp)
+else()
+  # The system's EXCEPINFO, whose texts an object may fill in on demand.
+  list(APPEND automation_test_sources ${CMAKE_CURRENT_LIST_DIR}/automation_exception_win32_test.cpp)
 endif()
 klt_add_test(NAME automation_test LABELS unit
   SOURCES ${automation_test_sources}

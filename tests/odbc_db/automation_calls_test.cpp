@@ -3,10 +3,12 @@
 // answer 0 without throwing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "odbc_db/automation/automation.h"
 #include "odbc_db/automation/automation_backend.h"
+#include "platform/thread.h"
 #include "tests/odbc_db/automation_fake_object.h"
 #include "tests/odbc_db/automation_values.h"
 
@@ -152,6 +154,121 @@ TEST_F(AutomationCalls, FailuresAnswerZero) {
   EXPECT_EQ(fake_->calls.size(), 4u);
 }
 
+// What a failed call met stays readable until the next call: the exception's
+// own code and texts when the object raised one, else the HRESULT alone.
+TEST_F(AutomationCalls, AFailedCallKeepsWhatItMetUntilTheNextCall) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeObject&)> script;
+    const char16_t* member;
+    int32_t code;
+    Text source;
+    Text description;
+  };
+  const Case cases[] = {
+      {"raised with a code",
+       [](FakeObject& f) {
+         f.raise(FakeObject::kOpen, E_FAIL, u"ADODB.Connection",
+                 u"[FreeTDS][SQL Server]Login failed for user 'sa'.");
+       },
+       u"Open", E_FAIL, u"ADODB.Connection", u"[FreeTDS][SQL Server]Login failed for user 'sa'."},
+      // EXCEPINFO may leave scode 0 (wCode instead): the call's own HRESULT then.
+      {"raised without a code",
+       [](FakeObject& f) {
+         f.raise(FakeObject::kOpen, 0, u"ADODB.Recordset",
+                 u"Operation is not allowed when the object is open.");
+       },
+       u"Open", DISP_E_EXCEPTION, u"ADODB.Recordset",
+       u"Operation is not allowed when the object is open."},
+      {"failed without raising", [](FakeObject& f) { f.script(FakeObject::kOpen, E_FAIL); },
+       u"Open", E_FAIL, u"", u""},
+      {"unknown member", [](FakeObject&) {}, u"Reopen", DISP_E_UNKNOWNNAME, u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.script(*fake_);
+    EXPECT_EQ(callMethod(object_, c.member, {}), 0);
+    const automation::CallError& e = automation::lastError();
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.source, c.source);
+    EXPECT_EQ(e.description, c.description);
+
+    fake_->script(FakeObject::kOpen, S_OK);
+    EXPECT_EQ(callMethod(object_, u"Open", {}), 1);
+    EXPECT_EQ(automation::lastError().code, 0);
+    EXPECT_TRUE(automation::lastError().source.empty());
+    EXPECT_TRUE(automation::lastError().description.empty());
+  }
+}
+
+TEST_F(AutomationCalls, EveryPropertyAndMethodCallNotesItsOutcome) {
+  using Call = std::function<int32_t(const ComRef&)>;
+  const struct {
+    const char* what;
+    DISPID member;
+    Call call;
+  } calls[] = {
+      {"getProperty as object", FakeObject::kFields,
+       [](const ComRef& o) {
+         ComRef out;
+         return getProperty(o, u"Fields", {}, out);
+       }},
+      {"getProperty as value", FakeObject::kItem,
+       [](const ComRef& o) {
+         FieldValue out;
+         return getProperty(o, u"Item", {FieldValue::int32(0)}, out);
+       }},
+      {"setProperty", FakeObject::kCursorLocation,
+       [](const ComRef& o) { return setProperty(o, u"CursorLocation", FieldValue::int32(3)); }},
+      {"callMethod", FakeObject::kOpen, [](const ComRef& o) { return callMethod(o, u"Open", {}); }},
+      {"callMethod with an object result", FakeObject::kNextRecordset,
+       [](const ComRef& o) {
+         ComRef out;
+         return callMethod(o, u"NextRecordset", {}, out);
+       }},
+  };
+  FakeObject* fields = FakeObject::create();
+  const ComRef fieldsRef(fields, true);
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.what);
+    fake_->raise(c.member, E_FAIL, u"ADODB.Recordset", u"raised");
+    EXPECT_EQ(c.call(object_), 0);
+    EXPECT_EQ(automation::lastError().description, u"raised");
+    fake_->script(c.member, S_OK, FieldValue::object(fieldsRef));
+    EXPECT_EQ(c.call(object_), 1);
+    EXPECT_EQ(automation::lastError().code, 0);
+    EXPECT_TRUE(automation::lastError().description.empty());
+  }
+}
+
+// The objects belong to one thread; so does what their failures left.
+TEST_F(AutomationCalls, EachThreadReadsOnlyItsOwnLastError) {
+  fake_->raise(FakeObject::kOpen, E_FAIL, u"ADODB.Connection", u"this thread's");
+  ASSERT_EQ(callMethod(object_, u"Open", {}), 0);
+
+  struct Seen {
+    int32_t atStart = -1;
+    int32_t afterFailure = -1;
+    Text description = u"unset";
+  } seen;
+  platform::Thread other;
+  ASSERT_TRUE(other.start(
+      [](void* context) {
+        auto& s = *static_cast<Seen*>(context);
+        s.atStart = automation::lastError().code;
+        callMethod(ComRef(), u"Open", {});  // no object: fails without raising
+        s.afterFailure = automation::lastError().code;
+        s.description = automation::lastError().description;
+      },
+      &seen));
+  other.join();
+  EXPECT_EQ(seen.atStart, 0);
+  EXPECT_EQ(seen.afterFailure, E_INVALIDARG);
+  EXPECT_TRUE(seen.description.empty());
+  EXPECT_EQ(automation::lastError().code, E_FAIL);
+  EXPECT_EQ(automation::lastError().description, u"this thread's");
+}
+
 TEST(AutomationOnEmptyReference, EveryOperationAnswersZero) {
   const ComRef none;
   FieldValue value = FieldValue::int32(1);
@@ -195,14 +312,21 @@ TEST(CreateObject, TestFactoryFirstThenTheBackend) {
   automation::setTestFactory(nullptr, nullptr);
 }
 
+// What asking for the system's ADO gives: it, where COM is (Windows), else
+// the object model over ODBC.
+#ifdef _WIN32
+constexpr automation::Backend kWhenAdoIsAsked = automation::Backend::ado;
+#else
+constexpr automation::Backend kWhenAdoIsAsked = automation::Backend::odbc;
+#endif
+
 TEST(Backend, AdoOnlyWhereThereIsCom) {
   const automation::Backend before = automation::backend();
+  automation::setBackend(automation::Backend::ado);
+  EXPECT_EQ(automation::backend(), kWhenAdoIsAsked);
+  // And back from it.
   automation::setBackend(automation::Backend::odbc);
   EXPECT_EQ(automation::backend(), automation::Backend::odbc);
-  automation::setBackend(automation::Backend::ado);
-  EXPECT_EQ(automation::backend(), automation::backendAvailable(automation::Backend::ado)
-                                       ? automation::Backend::ado
-                                       : automation::Backend::odbc);
   automation::setBackend(before);
 }
 

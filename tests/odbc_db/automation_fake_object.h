@@ -1,13 +1,15 @@
 #pragma once
 // A scripted automation object for the automation tests: a few named members,
-// each answering a set HRESULT and result, and every invocation recorded as
-// the object saw it (after Invoke's own unpacking).
+// each answering a set HRESULT and result, or raising an exception with its
+// EXCEPINFO filled, and every invocation recorded as the object saw it (after
+// Invoke's own unpacking).
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "odbc_db/automation/dispatch_object.h"
 #include "odbc_db/automation/field_value.h"
+#include "platform/text.h"
 
 class FakeObject final : public DispatchObject {
  public:
@@ -31,6 +33,29 @@ class FakeObject final : public DispatchObject {
   // What the member answers from now on: its HRESULT and, on success, its result.
   void script(DISPID id, HRESULT hr, FieldValue result = FieldValue()) {
     script_[id] = {hr, std::move(result)};
+    exceptions_.erase(id);
+  }
+  // The member raises: DISP_E_EXCEPTION, with an EXCEPINFO holding `code`
+  // and the texts (and a help file name, which nobody reads but must be freed).
+  void raise(DISPID id, SCODE code, Text source, Text description) {
+    script_[id] = {DISP_E_EXCEPTION, FieldValue()};
+    exceptions_[id] = {code, std::move(source), std::move(description)};
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags,
+                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                   UINT* argErr) override {
+    const HRESULT hr =
+        DispatchObject::Invoke(id, riid, lcid, flags, params, result, nullptr, argErr);
+    const auto it = exceptions_.find(id);
+    if (hr == DISP_E_EXCEPTION && exception != nullptr && it != exceptions_.end()) {
+      *exception = EXCEPINFO{};
+      exception->scode = it->second.code;
+      exception->bstrSource = ole::allocBstr(it->second.source);
+      exception->bstrDescription = ole::allocBstr(it->second.description);
+      exception->bstrHelpFile = ole::allocBstr(u"help.chm");
+    }
+    return hr;
   }
 
   std::vector<Call> calls;
@@ -64,5 +89,11 @@ class FakeObject final : public DispatchObject {
  private:
   FakeObject() { ++live_; }
   static inline int live_ = 0;
+  struct Exception {
+    SCODE code;
+    Text source;
+    Text description;
+  };
   std::map<DISPID, std::pair<HRESULT, FieldValue>> script_;
+  std::map<DISPID, Exception> exceptions_;
 };

@@ -189,6 +189,13 @@ TEST_F(ConnectionPool, GrowsOneConnectionPerEmptyTakeUpToThreeHundredAndNoFurthe
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(ado_.connections().size(), 300u);  // nothing created at 300
   EXPECT_EQ(listener.raised, 201);
+  // Each grown connection opened as the first hundred did.
+  const auto opens = ado_.callsTo("Connection", "Open");
+  ASSERT_EQ(opens.size(), 300u);
+  for (const auto* open : opens) {
+    ASSERT_EQ(open->args.size(), 4u);
+    EXPECT_EQ(open->args[0].value.toText(), kExpectedString) << "connection " << open->id;
+  }
 
   // A grown connection given back stands in the pool once.
   db_->returnConnection(borrowed.back());
@@ -254,7 +261,7 @@ void PrintTo(const StringCase& c, std::ostream* os) { *os << text::toUtf8(c.expe
 
 class ConnectionString : public ::testing::TestWithParam<StringCase> {};
 
-TEST_P(ConnectionString, BracesEveryValueThatCouldAddAnAttributeOrLoseItsBlanks) {
+TEST_P(ConnectionString, BracesEveryValueThatCouldAddAnAttributeAndCredentialsWithBlankEnds) {
   const StringCase& c = GetParam();
   EXPECT_EQ(rg_ShuJuKu_ODBCShuJuKu::buildConnectionString(c.server, c.database, c.user, c.password),
             c.expected);
@@ -278,10 +285,14 @@ INSTANTIATE_TEST_SUITE_P(
                    u"driver={sql server};server=h;database=d;uid=sa;pwd={x}}}"},
         StringCase{u"h,1433", u"d", u"s a", u"p=w",
                    u"driver={sql server};server=h,1433;database=d;uid=s a;pwd=p=w"},
-        // Blanks at a value's ends would be trimmed by the driver.
+        // Blanks at a credential's ends would be trimmed by the driver.
         StringCase{u"h", u"d", u"sa", u" pw",
                    u"driver={sql server};server=h;database=d;uid=sa;pwd={ pw}"},
         StringCase{u"h", u"d", u"sa", u"pw\t",
-                   u"driver={sql server};server=h;database=d;uid=sa;pwd={pw\t}"}));
+                   u"driver={sql server};server=h;database=d;uid=sa;pwd={pw\t}"},
+        // A server or database goes in as given, blanks and all: braces only where
+        // a value could add an attribute.
+        StringCase{u" h ", u" d", u"sa ", u"pw",
+                   u"driver={sql server};server= h ;database= d;uid={sa };pwd=pw"}));
 
 }  // namespace

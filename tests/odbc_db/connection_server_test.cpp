@@ -5,6 +5,7 @@
 #include <cctype>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "odbc_db/connection.h"
 #include "odbc_db/odbc_model/odbc_model.h"
@@ -40,6 +41,7 @@ TEST_F(ConnectionAgainstServer, ConnectHoldsOneHundredServerConnectionsAndReconn
   ASSERT_EQ(connect(server_.address(), u"Maroveldb", server_.password()), 1);
   EXPECT_TRUE(server_.waitForOpenConnections(100));
   EXPECT_EQ(db_.pooledCount(), 100);
+  EXPECT_TRUE(db_.lastMessages().empty());  // a login's own 5701 and 5703 are no reasons
   const auto logins = server_.eventsOf("login");
   ASSERT_EQ(logins.size(), 100u);
   for (const auto& login : logins) {
@@ -58,6 +60,31 @@ TEST_F(ConnectionAgainstServer, ConnectHoldsOneHundredServerConnectionsAndReconn
   EXPECT_TRUE(server_.waitForOpenConnections(0));
 }
 
+// One message as the pool keeps it: the server's number (or the driver's
+// own), SQLSTATE, and the text after FreeTDS's prefix.
+struct Said {
+  int32_t number;
+  Text sqlState;
+  Text text;
+  bool operator==(const Said&) const = default;
+};
+
+void PrintTo(const Said& s, std::ostream* os) {
+  *os << s.number << ' ' << text::toUtf8(s.sqlState) << ' ' << text::toUtf8(s.text);
+}
+
+std::vector<Said> said(const std::vector<DatabaseMessage>& messages) {
+  const Text prefix = u"[FreeTDS][SQL Server]";
+  std::vector<Said> out;
+  for (const DatabaseMessage& m : messages) {
+    const bool prefixed = m.description.starts_with(prefix);
+    out.push_back(
+        {m.nativeError, m.sqlState,
+         prefixed ? m.description.substr(prefix.size()) : u"(no prefix) " + m.description});
+  }
+  return out;
+}
+
 // Refusals must come back at once, not after the login timeout: the timeout
 // is set far beyond the test's own time limit, so waiting for it fails the test.
 struct Refusal {
@@ -66,6 +93,7 @@ struct Refusal {
   bool wrongPassword;
   bool portClosed;
   const char* outcome;  // the stand-in's login outcome; empty: no login at all
+  std::vector<Said> messages;
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -84,6 +112,9 @@ TEST_P(ConnectRefused, AnswersZeroAfterTheFirstOpen) {
       connect(server_.address(), c.database, c.wrongPassword ? "Wrong#1" : server_.password()), 0);
   EXPECT_EQ(db_.pooledCount(), 0);
   EXPECT_EQ(db_.openedConnections(), 1);
+  // In the order the driver hands them out: FreeTDS puts the login's 18456
+  // (class 14) before the 4060 (class 11) that the server sent first.
+  EXPECT_EQ(said(db_.lastMessages()), c.messages);
   const auto logins = server_.eventsOf("login");
   if (c.portClosed) {
     EXPECT_TRUE(logins.empty());
@@ -93,11 +124,35 @@ TEST_P(ConnectRefused, AnswersZeroAfterTheFirstOpen) {
   }
 }
 
+const Said kLoginFailed{18456, u"42000", u"Login failed for user 'sa'."};
+const Said kNoDataSource{0, u"08001", u"Unable to connect to data source"};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectRefused,
-    ::testing::Values(Refusal{"wrong_password", u"Maroveldb", true, false, "wrong-password"},
-                      Refusal{"unknown_database", u"Nosuchdb", false, false, "unknown-database"},
-                      Refusal{"closed_port", u"Maroveldb", false, true, ""}),
+    ::testing::Values(
+        Refusal{"wrong_password",
+                u"Maroveldb",
+                true,
+                false,
+                "wrong-password",
+                {kLoginFailed, kNoDataSource}},
+        Refusal{"unknown_database",
+                u"Nosuchdb",
+                false,
+                false,
+                "unknown-database",
+                {kLoginFailed,
+                 {4060, u"42000",
+                  u"Cannot open database \"Nosuchdb\" requested by the login. The login failed."},
+                 kNoDataSource}},
+        Refusal{"closed_port",
+                u"Maroveldb",
+                false,
+                true,
+                "",
+                {{20009, u"08S01",
+                  u"Unable to connect: Adaptive Server is unavailable or does not exist"},
+                 kNoDataSource}}),
     [](const auto& tc) { return std::string(tc.param.what); });
 
 // Passwords that must go in braces, or keep blanks at their ends, reach the
@@ -125,6 +180,9 @@ TEST_F(ConnectionAgainstServer, ASilentServerAnswersZeroAfterTheLoginTimeout) {
   EXPECT_EQ(connect(server_.address(), u"Maroveldb", server_.password()), 0);
   EXPECT_EQ(db_.openedConnections(), 1);
   EXPECT_TRUE(server_.eventsOf("login").empty());
+  const std::vector<DatabaseMessage>& messages = db_.lastMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0].sqlState, u"HYT00") << text::toUtf8(messages[0].description);
 }
 
 TEST_F(ConnectionAgainstServer, AServerValueCannotChooseTheDatabase) {

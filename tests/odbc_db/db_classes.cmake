@@ -7,7 +7,8 @@ klt_add_test(NAME odbc_db_classes_test LABELS unit
     ${CMAKE_CURRENT_LIST_DIR}/connection_pool_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_set_statement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fields_read_test.cpp
-  LIBS klt_odbc_db)
+    ${CMAKE_CURRENT_LIST_DIR}/server_messages_test.cpp
+  LIBS klt_odbc_db klt_database)
 
 if(NOT CMAKE_CROSSCOMPILING)
   klt_add_test(NAME odbc_db_classes_server_test LABELS db TIMEOUT 90

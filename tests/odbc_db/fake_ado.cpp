@@ -35,13 +35,32 @@ class FakeObject : public DispatchObject {
   FakeObject(FakeAdo& ado, const char* kind, int id) : ado_(ado), kind_(kind), id_(id) {}
   int id() const { return id_; }
 
+  // A failure raises as ADO's do: DISP_E_EXCEPTION with its description.
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID lcid, WORD flags,
+                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                   UINT* argErr) override {
+    raisedText_.clear();
+    const HRESULT hr =
+        DispatchObject::Invoke(member, riid, lcid, flags, params, result, nullptr, argErr);
+    if (hr != kAdoError || exception == nullptr) return hr;
+    const Text& text = raisedText_.empty() ? ado_.exceptionText : raisedText_;
+    *exception = EXCEPINFO{};
+    exception->scode = E_FAIL;
+    exception->bstrSource = ole::allocBstr(text::fromUtf8("ADODB." + kind_));
+    if (!text.empty()) exception->bstrDescription = ole::allocBstr(text);
+    return hr;
+  }
+
  protected:
   void record(const char16_t* member, WORD flags, std::span<const VARIANT* const> args);
+  // The description of the failure being answered, when it has one of its own.
+  void raising(Text description) { raisedText_ = std::move(description); }
   FakeAdo& ado_;
 
  private:
   std::string kind_;
   int id_;
+  Text raisedText_;
 };
 
 int objectIdOf(IUnknown* p) {
@@ -70,41 +89,89 @@ void FakeObject::record(const char16_t* member, WORD flags, std::span<const VARI
   ado_.log(std::move(call));
 }
 
-// --- Connection -------------------------------------------------------------
+// --- Connection, Errors, Error ---------------------------------------------
+
+void setText(VARIANT* result, const Text& value) {
+  if (result == nullptr) return;
+  result->vt = VT_BSTR;
+  result->bstrVal = ole::allocBstr(value);
+}
+
+void setInt(VARIANT* result, int32_t value) {
+  if (result == nullptr) return;
+  result->vt = VT_I4;
+  result->lVal = value;
+}
 
 class FakeConnection final : public FakeObject {
  public:
   using FakeObject::FakeObject;
 
+  std::vector<Error>& errors() { return errors_; }
+  // What a call left, by ADO's rule; answers the description a failure
+  // raises with.
+  Text leave(const std::vector<Error>& left, bool failed) {
+    if (failed) errors_.clear();
+    errors_.insert(errors_.end(), left.begin(), left.end());
+    return left.empty() ? Text() : left.front().description;
+  }
+
  protected:
-  enum : DISPID { kOpen = 1, kClose, kCursorLocation };
+  enum : DISPID { kOpen = 1, kClose, kCursorLocation, kErrors };
   std::span<const Member> members() const override {
-    static const std::array<Member, 3> table{
-        {{u"Open", kOpen}, {u"Close", kClose}, {u"CursorLocation", kCursorLocation}}};
+    static const std::array<Member, 4> table{{{u"Open", kOpen},
+                                              {u"Close", kClose},
+                                              {u"CursorLocation", kCursorLocation},
+                                              {u"Errors", kErrors}}};
     return table;
   }
 
   HRESULT invokeMember(DISPID member, WORD flags, std::span<const VARIANT* const> args,
+                       VARIANT* result) override;
+
+ private:
+  bool open_ = false;
+  int32_t cursorLocation_ = 2;  // ADO's default: server-side
+  std::vector<Error> errors_;
+};
+
+class FakeError final : public FakeObject {
+ public:
+  FakeError(FakeAdo& ado, int index, Error error)
+      : FakeObject(ado, "Error", index), error_(std::move(error)) {}
+
+ protected:
+  enum : DISPID { kDescription = DISPID_VALUE, kNumber = 1, kNativeError, kSqlState, kSource };
+  std::span<const Member> members() const override {
+    static const std::array<Member, 5> table{{{u"Description", kDescription},
+                                              {u"Number", kNumber},
+                                              {u"NativeError", kNativeError},
+                                              {u"SQLState", kSqlState},
+                                              {u"Source", kSource}}};
+    return table;
+  }
+  HRESULT invokeMember(DISPID member, WORD flags, std::span<const VARIANT* const> args,
                        VARIANT* result) override {
     switch (member) {
-      case kOpen:
-        record(u"Open", flags, args);
-        if (!ado_.openSucceeds(id())) return kAdoError;
-        open_ = true;
+      case kDescription:
+        record(u"Description", flags, args);
+        setText(result, error_.description);
         return S_OK;
-      case kClose:
-        record(u"Close", flags, args);
-        if (!open_) return kAdoError;
-        open_ = false;
+      case kNumber:
+        record(u"Number", flags, args);
+        setInt(result, error_.number);
         return S_OK;
-      case kCursorLocation:
-        record(u"CursorLocation", flags, args);
-        if ((flags & DISPATCH_PROPERTYPUT) != 0) {
-          cursorLocation_ = args.empty() ? 0 : intOf(args.back());
-        } else if (result != nullptr) {
-          result->vt = VT_I4;
-          result->lVal = cursorLocation_;
-        }
+      case kNativeError:
+        record(u"NativeError", flags, args);
+        setInt(result, error_.nativeError);
+        return S_OK;
+      case kSqlState:
+        record(u"SQLState", flags, args);
+        setText(result, error_.sqlState);
+        return S_OK;
+      case kSource:
+        record(u"Source", flags, args);
+        setText(result, error_.source);
         return S_OK;
       default:
         return DISP_E_MEMBERNOTFOUND;
@@ -112,9 +179,95 @@ class FakeConnection final : public FakeObject {
   }
 
  private:
-  bool open_ = false;
-  int32_t cursorLocation_ = 2;  // ADO's default: server-side
+  Error error_;
 };
+
+// A live view of its Connection's messages.
+class FakeErrors final : public FakeObject {
+ public:
+  FakeErrors(FakeAdo& ado, FakeConnection* owner)
+      : FakeObject(ado, "Errors", owner->id()), owner_(owner), keepAlive_(owner) {}
+
+ protected:
+  enum : DISPID { kItem = DISPID_VALUE, kCount = 1, kClear };
+  std::span<const Member> members() const override {
+    static const std::array<Member, 3> table{
+        {{u"Item", kItem}, {u"Count", kCount}, {u"Clear", kClear}}};
+    return table;
+  }
+  HRESULT invokeMember(DISPID member, WORD flags, std::span<const VARIANT* const> args,
+                       VARIANT* result) override {
+    std::vector<Error>& errors = owner_->errors();
+    switch (member) {
+      case kCount:
+        record(u"Count", flags, args);
+        setInt(result, static_cast<int32_t>(errors.size()));
+        return S_OK;
+      case kClear:
+        record(u"Clear", flags, args);
+        errors.clear();
+        return S_OK;
+      case kItem: {
+        record(u"Item", flags, args);
+        const int32_t index = args.size() == 1 ? intOf(args[0]) : -1;
+        if (index < 0 || index >= static_cast<int32_t>(errors.size())) {
+          return kAdoError;  // 3265: item not found in this collection
+        }
+        if (result != nullptr) {
+          result->vt = VT_DISPATCH;
+          result->pdispVal = new FakeError(ado_, index, errors[static_cast<size_t>(index)]);
+        }
+        return S_OK;
+      }
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  FakeConnection* owner_;
+  ComRef keepAlive_;
+};
+
+HRESULT FakeConnection::invokeMember(DISPID member, WORD flags,
+                                     std::span<const VARIANT* const> args, VARIANT* result) {
+  switch (member) {
+    case kErrors:
+      record(u"Errors", flags, args);
+      if (result != nullptr) {
+        result->vt = VT_DISPATCH;
+        result->pdispVal = new FakeErrors(ado_, this);
+      }
+      return S_OK;
+    case kOpen: {
+      record(u"Open", flags, args);
+      const bool opens = ado_.openSucceeds(id());
+      const Text raised = leave(ado_.openErrors(id()), !opens);
+      if (!opens) {
+        raising(raised);
+        return kAdoError;
+      }
+      open_ = true;
+      return S_OK;
+    }
+    case kClose:
+      record(u"Close", flags, args);
+      if (!open_) return kAdoError;
+      open_ = false;
+      return S_OK;
+    case kCursorLocation:
+      record(u"CursorLocation", flags, args);
+      if ((flags & DISPATCH_PROPERTYPUT) != 0) {
+        cursorLocation_ = args.empty() ? 0 : intOf(args.back());
+      } else if (result != nullptr) {
+        result->vt = VT_I4;
+        result->lVal = cursorLocation_;
+      }
+      return S_OK;
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
 
 // --- Recordset, Fields, Field ----------------------------------------------
 
@@ -206,17 +359,19 @@ class FakeRecordset final : public FakeObject {
     kMoveNext,
     kClose,
     kFields,
-    kNextRecordset
+    kNextRecordset,
+    kState
   };
   std::span<const Member> members() const override {
-    static const std::array<Member, 8> table{{{u"CursorLocation", kCursorLocation},
+    static const std::array<Member, 9> table{{{u"CursorLocation", kCursorLocation},
                                               {u"Open", kOpen},
                                               {u"MovePrevious", kMovePrevious},
                                               {u"MoveFirst", kMoveFirst},
                                               {u"MoveNext", kMoveNext},
                                               {u"Close", kClose},
                                               {u"Fields", kFields},
-                                              {u"NextRecordset", kNextRecordset}}};
+                                              {u"NextRecordset", kNextRecordset},
+                                              {u"State", kState}}};
     return table;
   }
 
@@ -234,18 +389,20 @@ class FakeRecordset final : public FakeObject {
         // NextRecordset has handed out a separate one.
         if (steppedPast_) return kAdoError;
         const Text statement = textOf(args[0]);
-        if (ado_.statementFails(statement)) return kAdoError;
+        connection_ = connectionOf(args.size() > 1 ? args[1] : nullptr);
+        const bool fails = ado_.statementFails(statement);
+        const Text raised = leave(ado_.statementErrors(statement), fails);
+        if (fails) {
+          raising(raised);
+          return kAdoError;
+        }
         ado_.opened.push_back(statement);
         active_ = true;
         scripted_ = ado_.stepsApplyTo(statement);
         pending_ = scripted_ ? ado_.nextSteps : std::vector<Step>();
-        open_ = returnsRows(statement);  // a statement without rows leaves it closed
-        rows_ = open_ ? ado_.rows : std::vector<Row>();
-        columns_.clear();
-        if (!rows_.empty()) {
-          for (const auto& column : rows_.front()) columns_.push_back(column.first);
-        }
-        position_ = 0;
+        pendingErrors_ = scripted_ ? ado_.stepErrors : std::vector<std::vector<Error>>();
+        // A statement without rows leaves it closed.
+        show(returnsRows(statement) ? ado_.rows : ado_.batchRows, returnsRows(statement));
         return S_OK;
       }
       case kMovePrevious:
@@ -278,6 +435,10 @@ class FakeRecordset final : public FakeObject {
         return S_OK;
       case kNextRecordset:
         return nextRecordset(flags, args, result);
+      case kState:
+        record(u"State", flags, args);
+        setInt(result, open_ ? 1 : 0);
+        return S_OK;
       default:
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -300,15 +461,28 @@ class FakeRecordset final : public FakeObject {
     }
     const Step step = pending_.front();
     pending_.erase(pending_.begin());
-    if (step == Step::failure) return kAdoError;
-    // The next result, a statement without rows, in a Recordset of its own
-    // that carries the rest of the batch.
+    std::vector<Error> left;
+    if (!pendingErrors_.empty()) {
+      left = std::move(pendingErrors_.front());
+      pendingErrors_.erase(pendingErrors_.begin());
+    }
+    const Text raised = leave(left, step == Step::failure);
+    if (step == Step::failure) {
+      raising(raised);
+      return kAdoError;
+    }
+    // The next result in a Recordset of its own that carries the rest of the
+    // batch: a statement without rows, or one with stepRows.
     auto* next = new FakeRecordset(ado_, "Recordset", ado_.recordsetCount());
     ado_.addRecordset(ComRef(next, true));
     next->active_ = true;
     next->scripted_ = scripted_;
+    next->connection_ = connection_;
     next->pending_ = std::move(pending_);
+    next->pendingErrors_ = std::move(pendingErrors_);
     pending_.clear();
+    pendingErrors_.clear();
+    if (step == Step::rows) next->show(ado_.stepRows, true);
     active_ = false;
     if (result != nullptr) {
       next->AddRef();
@@ -316,6 +490,27 @@ class FakeRecordset final : public FakeObject {
       result->pdispVal = next;
     }
     return S_OK;
+  }
+
+  // Rows shown from the first; with none, open only when `openWithoutRows`.
+  void show(const std::vector<Row>& rows, bool openWithoutRows) {
+    rows_ = rows;
+    open_ = openWithoutRows || !rows_.empty();
+    columns_.clear();
+    if (!rows_.empty()) {
+      for (const auto& column : rows_.front()) columns_.push_back(column.first);
+    }
+    position_ = 0;
+  }
+  // Messages go to the Connection the Recordset was opened on.
+  Text leave(const std::vector<Error>& left, bool failed) {
+    return connection_ != nullptr ? connection_->leave(left, failed) : Text();
+  }
+  static FakeConnection* connectionOf(const VARIANT* v) {
+    IUnknown* p = nullptr;
+    if (v != nullptr && v->vt == VT_UNKNOWN) p = v->punkVal;
+    if (v != nullptr && v->vt == VT_DISPATCH) p = v->pdispVal;
+    return dynamic_cast<FakeConnection*>(p);
   }
 
   bool open_ = false;
@@ -326,6 +521,10 @@ class FakeRecordset final : public FakeObject {
   std::vector<Text> columns_;
   int position_ = 0;  // -1: BOF, rows_.size(): EOF
   std::vector<Step> pending_;
+  std::vector<std::vector<Error>> pendingErrors_;  // what each pending step leaves
+  // Not a reference of its own, so that tests count the record set's alone;
+  // the fake keeps every Connection as long as this object.
+  FakeConnection* connection_ = nullptr;
   std::map<size_t, ComRef> kept_;
 };
 
@@ -378,6 +577,7 @@ int32_t FakeAdo::factory(void* context, TextView progId, ComRef& out) {
     return 1;
   }
   if (sameName(progId, u"ADODB.Recordset")) {
+    if (self.recordsetCreations_++ == self.refuseRecordsetCreation) return -1;
     out = ComRef(new FakeRecordset(self, "Recordset", static_cast<int>(self.recordsets_.size())),
                  true);
     self.recordsets_.push_back(out);
@@ -397,6 +597,11 @@ std::vector<const Call*> FakeAdo::callsTo(const std::string& kind,
     if (c.kind == kind && c.member == member) found.push_back(&c);
   }
   return found;
+}
+
+std::vector<Error> FakeAdo::errorsOf(const ComRef& connection) {
+  auto* c = dynamic_cast<FakeConnection*>(connection.get());
+  return c != nullptr ? c->errors() : std::vector<Error>();
 }
 
 int FakeAdo::idOf(const ComRef& r) { return objectIdOf(r.get()); }

@@ -8,7 +8,11 @@
 // field read at BOF/EOF fails, ...). NextRecordset hands out each further
 // result in a separate Recordset, and, as ADO documents for separate objects,
 // an Open (which sets ActiveConnection) on a Recordset on which NextRecordset
-// was called fails.
+// was called fails. A Connection keeps what its Open, and the statements run
+// on it, left in its Errors collection, by ADO's rule: a call that fails
+// replaces the collection, one that succeeds adds its messages. A failed call
+// raises as ADO does: DISP_E_EXCEPTION with an EXCEPINFO whose description is
+// the first Error it left, or `exceptionText` when it left none.
 #include <functional>
 #include <string>
 #include <utility>
@@ -37,10 +41,20 @@ struct Call {
 
 using Row = std::vector<std::pair<Text, FieldValue>>;
 
-// What NextRecordset answers, step by step: a result (in a new Recordset) or
-// a failure (the same Recordset may be asked again); after the list, Nothing
-// (or, with failForever, a failure on every further call).
-enum class Step { result, failure };
+// What NextRecordset answers, step by step: a result (in a new Recordset; with
+// `rows` an open one holding stepRows) or a failure (the same Recordset may be
+// asked again); after the list, Nothing (or, with failForever, a failure on
+// every further call).
+enum class Step { result, rows, failure };
+
+// One Error object of Connection.Errors.
+struct Error {
+  int32_t number = static_cast<int32_t>(0x80004005);  // ADO's provider error
+  int32_t nativeError = 0;
+  Text sqlState;
+  Text description;
+  Text source = u"ODBC provider";
+};
 
 class FakeAdo {
  public:
@@ -55,11 +69,34 @@ class FakeAdo {
   // Creating the Connection with this creation index (and every later one) is
   // refused, as when the class can't be had; -1: never.
   int refuseConnectionsFrom = -1;
+  // The CreateObject("ADODB.Recordset") with this index (counted from 0; the
+  // Recordsets NextRecordset hands out don't count) is refused, that one only;
+  // -1: none.
+  int refuseRecordsetCreation = -1;
   // Recordset.Open of this statement fails?
   std::function<bool(const Text&)> statementFails = [](const Text&) { return false; };
   // Rows of every statement that returns rows (statements starting "select").
   std::vector<Row> rows;
+  // Rows of the first result of any other statement, which then leaves the
+  // Recordset open (as the odbc backend shows a batch's first result with
+  // columns); empty: it leaves the Recordset closed.
+  std::vector<Row> batchRows;
   std::vector<Step> nextSteps;
+  // The rows of a Step::rows result.
+  std::vector<Row> stepRows;
+  // What Connection.Open of the connection with this creation index leaves in
+  // its Errors.
+  std::function<std::vector<Error>(int connectionId)> openErrors = [](int) {
+    return std::vector<Error>();
+  };
+  // What Recordset.Open of this statement leaves in its Connection's Errors.
+  std::function<std::vector<Error>(const Text&)> statementErrors = [](const Text&) {
+    return std::vector<Error>();
+  };
+  // What each NextRecordset step of nextSteps leaves, by its index.
+  std::vector<std::vector<Error>> stepErrors;
+  // The description a failure that left no Error raises with.
+  Text exceptionText;
   bool failForever = false;
   // The statements that nextSteps and failForever script; the others are read
   // to their end at once.
@@ -76,6 +113,8 @@ class FakeAdo {
   // Every Connection and Recordset made, in creation order (the fake's own references).
   const std::vector<ComRef>& connections() const { return connections_; }
   const std::vector<ComRef>& recordsets() const { return recordsets_; }
+  // The messages in a Connection's Errors right now.
+  static std::vector<Error> errorsOf(const ComRef& connection);
   // The id of a fake object behind a reference (-1 when none).
   static int idOf(const ComRef& r);
   // The reference count of a fake object.
@@ -96,6 +135,7 @@ class FakeAdo {
   std::vector<ComRef> connections_;
   std::vector<ComRef> recordsets_;
   int liveFieldObjects_ = 0;
+  int recordsetCreations_ = 0;  // CreateObject("ADODB.Recordset") calls, refused ones too
 };
 
 }  // namespace fakeado

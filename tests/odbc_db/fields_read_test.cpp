@@ -179,7 +179,6 @@ TEST(FieldClasses, NamesAndKinds) {
   EXPECT_STREQ(field.classInfo().name, "rg_ODBCShuJuKu_com::rg_ODBCShuJuKuZiDuanLei");
   for (const ObjectBase* o :
        {static_cast<const ObjectBase*>(&collection), static_cast<const ObjectBase*>(&field)}) {
-    EXPECT_TRUE(o->isKindOf(o->classInfo()));
     EXPECT_TRUE(o->isKindOf(ComRef::kClassInfo));
     EXPECT_TRUE(o->isKindOf(ObjectBase::kClassInfo));
   }

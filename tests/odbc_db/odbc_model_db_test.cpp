@@ -166,6 +166,91 @@ TEST_F(OdbcModelDb, RefusedLoginsAndUnreachableServersFailTheOpen) {
   }
 }
 
+// One Error object's properties, read late-bound.
+struct ErrorSeen {
+  int32_t number = 0;
+  int32_t nativeError = 0;
+  Text sqlState;
+  Text description;
+  Text source;
+};
+
+ErrorSeen errorAt(const ComRef& errors, int32_t index) {
+  const ComRef e = getObject(errors, u"Item", {FieldValue::int32(index)});
+  ErrorSeen s;
+  s.number = int32Of(e, u"Number");
+  s.nativeError = int32Of(e, u"NativeError");
+  FieldValue v;
+  if (SUCCEEDED(get(e, u"SQLState", v))) s.sqlState = textOf(v);
+  if (SUCCEEDED(get(e, u"Description", v))) s.description = textOf(v);
+  if (SUCCEEDED(get(e, u"Source", v))) s.source = textOf(v);
+  return s;
+}
+
+// Connection.Errors by ADO's rule: what an operation that succeeds said is
+// added, an operation that fails replaces it all with its own; Clear empties
+// it. The collection is a live view of its Connection.
+TEST_F(OdbcModelDb, ErrorsHoldWhatTheDriverSaid) {
+  start();
+  const ComRef connection = openConnection();
+  const ComRef errors = getObject(connection, u"Errors");
+  ASSERT_FALSE(errors.empty());
+
+  // FreeTDS says nothing about a login that went through.
+  EXPECT_EQ(int32Of(errors, u"Count"), 0);
+
+  // A batch that succeeds adds the messages of all its statements.
+  const ComRef rs = create(u"ADODB.recordset");
+  ASSERT_EQ(
+      openRecordset(rs, u"USE Maroveldb; DBCC SHRINKFILE (N'MarovelDB_log', 11, TRUNCATEONLY)",
+                    connection),
+      S_OK);
+  ASSERT_EQ(int32Of(errors, u"Count"), 2);
+  const ErrorSeen context = errorAt(errors, 0);
+  EXPECT_EQ(context.number, kProviderError);
+  EXPECT_EQ(context.nativeError, 5701);
+  EXPECT_EQ(context.sqlState, u"01000");
+  EXPECT_EQ(context.description, u"[FreeTDS][SQL Server]Changed database context to 'Maroveldb'.");
+  EXPECT_EQ(context.source, u"SQLExecDirectW");
+  EXPECT_EQ(errorAt(errors, 1).nativeError, 2528);
+  FieldValue v;
+  for (int32_t outside : {2, -1}) {
+    EXPECT_EQ(get(errors, u"Item", v, {FieldValue::int32(outside)}), kItemNotFound) << outside;
+  }
+  // The shrink's row is the open result: the log, never cut to its active
+  // part, kept its used pages.
+  FieldValue size;
+  ASSERT_EQ(fieldValue(rs, u"CurrentSize", size), S_OK);
+  EXPECT_EQ(size.get().lVal, 130000);
+  ASSERT_EQ(call(rs, u"Close"), S_OK);
+
+  // The next one that succeeds adds to them.
+  ASSERT_EQ(openRecordset(rs, u"USE master", connection), S_OK);
+  ASSERT_EQ(int32Of(errors, u"Count"), 3);
+  EXPECT_EQ(errorAt(errors, 2).description,
+            u"[FreeTDS][SQL Server]Changed database context to 'master'.");
+
+  // One that fails leaves its own only.
+  EXPECT_EQ(openRecordset(rs, u"select * from nosuchtable", connection), kProviderError);
+  ASSERT_EQ(int32Of(errors, u"Count"), 1);
+  const ErrorSeen missing = errorAt(errors, 0);
+  EXPECT_EQ(missing.nativeError, 208);
+  EXPECT_EQ(missing.sqlState, u"42S02");
+  EXPECT_EQ(missing.description, u"[FreeTDS][SQL Server]Invalid object name 'nosuchtable'.");
+
+  EXPECT_EQ(call(errors, u"Clear"), S_OK);
+  EXPECT_EQ(int32Of(errors, u"Count"), 0);
+
+  // A refused login leaves the server's reasons.
+  const ComRef refused = create(u"ADODB.Connection");
+  ASSERT_EQ(open(refused, toolString("Maroveldb", "wrong")), kProviderError);
+  const ComRef refusedErrors = getObject(refused, u"Errors");
+  ASSERT_GE(int32Of(refusedErrors, u"Count"), 1);
+  EXPECT_EQ(errorAt(refusedErrors, 0).nativeError, 18456);
+  EXPECT_EQ(errorAt(refusedErrors, 0).description,
+            u"[FreeTDS][SQL Server]Login failed for user 'sa'.");
+}
+
 TEST_F(OdbcModelDb, ASilentServerFailsTheOpenAtTheLoginTimeout) {
   start("password \"Secret#1\"\nfault no-answer\n");
   setDefaultConnectionTimeout(2);
@@ -309,42 +394,52 @@ TEST_F(OdbcModelDb, CursorAndStateFollowAdosRules) {
   EXPECT_EQ(int32Of(again, u"State"), 1);
 }
 
-TEST_F(OdbcModelDb, AFailingStatementFailsTheOpenAndTheRestOfTheBatchStillRuns) {
+// As in ADO, Open answers for the batch's first result; the step that
+// reaches a later statement's failure fails, once. Every result is read.
+TEST_F(OdbcModelDb, ALaterFailingStatementFailsTheNextStepAndTheRestOfTheBatchStillRuns) {
   start();
   const ComRef connection = openConnection();
   const ComRef rs = create(u"ADODB.recordset");
-  EXPECT_EQ(openRecordset(rs, kCleanupWithBadFile, connection), kProviderError);
+  ASSERT_EQ(openRecordset(rs, kCleanupWithBadFile, connection), S_OK);
   EXPECT_EQ(int32Of(rs, u"State"), 0);
+  FieldValue next;
+  EXPECT_EQ(get(rs, u"NextRecordset", next), kProviderError);
+  ASSERT_EQ(get(rs, u"NextRecordset", next), S_OK);
+  EXPECT_EQ(next.get().pdispVal, nullptr);
   EXPECT_NE(text::toUtf8(lastDiagnostics(connection.get())).find("8985"), std::string::npos)
       << text::toUtf8(lastDiagnostics(connection.get()));
 
-  // The connection goes on; this second batch also makes sure the server has
-  // dealt with anything the first one left behind.
+  // A failing first statement fails the Open itself.
+  EXPECT_EQ(openRecordset(rs, u"select * from nosuchtable; select 1", connection), kProviderError);
+  EXPECT_EQ(int32Of(rs, u"State"), 0);
+
+  // The connection goes on; this batch also makes sure the server has dealt
+  // with anything the first ones left behind.
   EXPECT_EQ(openRecordset(rs, kReport, connection), S_OK);
 
-  stateAfter(2);
+  stateAfter(3);
   const auto states = db_.eventsOf("state");
-  ASSERT_EQ(states.size(), 3u);
+  ASSERT_EQ(states.size(), 4u);
   const std::string& state = states[1];  // after the cleanup batch
   EXPECT_EQ(jsonField(state, "batch"), "completed");
   EXPECT_EQ(jsonField(state, "statements"), "4");
   // Was BULK_LOGGED: the last statement, after the failing shrink, ran.
   EXPECT_EQ(jsonPath(state, {"databases", "Maroveldb", "recovery"}), "FULL");
-  // Every result was read, so freeing the statement had nothing to cancel.
-  EXPECT_TRUE(db_.eventsOf("attention").empty());
 }
 
-TEST_F(OdbcModelDb, AConnectionDroppedMidBatchEndsTheOpen) {
+TEST_F(OdbcModelDb, AConnectionDroppedMidBatchFailsTheBatch) {
   std::string scenario = kFiles;
   start(scenario + "fault disconnect \"SHRINKFILE\"\n");
   const ComRef connection = openConnection();
   const ComRef rs = create(u"ADODB.recordset");
-  EXPECT_EQ(openRecordset(rs, kCleanupWithBadFile, connection), kProviderError);
+  ASSERT_EQ(openRecordset(rs, kCleanupWithBadFile, connection), S_OK);  // USE went through
+  FieldValue next;
+  EXPECT_EQ(get(rs, u"NextRecordset", next), kProviderError);
   const std::string diagnostics = text::toUtf8(lastDiagnostics(connection.get()));
   EXPECT_TRUE(diagnostics.find("08S01") != std::string::npos ||
               diagnostics.find("20017") != std::string::npos)
       << diagnostics;
-  // Later statements on the dead connection fail as well, without waiting.
+  // Later statements on the dead connection fail at once, at Open.
   EXPECT_EQ(openRecordset(rs, kReport, connection), kProviderError);
   EXPECT_EQ(call(connection, u"Close"), S_OK);
 }

@@ -308,6 +308,22 @@ TEST_F(OdbcModelNoServer, ConnectionRefusesBeforeReachingTheDriver) {
             kInvalidArgument);
   EXPECT_NE(lastDiagnostics(connection_.get()), u"");
   EXPECT_EQ(modeltest::int32Of(connection_, u"State"), 0);
+  // The reason is in Errors, as the provider's.
+  const ComRef errors = modeltest::getObject(connection_, u"Errors");
+  ASSERT_EQ(modeltest::int32Of(errors, u"Count"), 1);
+  const ComRef error = modeltest::getObject(errors, u"Item", {FieldValue::int32(0)});
+  EXPECT_EQ(modeltest::int32Of(error, u"Number"), kProviderError);
+  EXPECT_EQ(modeltest::int32Of(error, u"NativeError"), 0);
+  FieldValue description;
+  ASSERT_EQ(modeltest::get(error, u"Description", description), S_OK);
+  EXPECT_EQ(description.toText(), u"connection string not accepted");
+  // Errors refuses what is no position in it, and Clear empties it.
+  FieldValue v;
+  EXPECT_EQ(modeltest::get(errors, u"Item", v, {FieldValue::text(u"first")}), kItemNotFound);
+  EXPECT_EQ(modeltest::get(errors, u"Item", v), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(modeltest::put(errors, u"Count", FieldValue::int32(3)), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(call(errors, u"Clear"), S_OK);
+  EXPECT_EQ(modeltest::int32Of(errors, u"Count"), 0);
 }
 
 TEST_F(OdbcModelNoServer, ConnectionTimeoutDefaultsToTheHookAndRejectsNegatives) {

@@ -5,19 +5,17 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "odbc_db/connection.h"
 #include "odbc_db/record_set.h"
 #include "standin.h"
+#include "workflow/workflow_texts.h"
 
 namespace {
 
 const Text kReportQuery = u"select * from [Maroveldb].[dbo].[sysfiles]";
-const Text kBatch =
-    u"USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER DATABASE "
-    u"MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
-    u"TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH "
-    u"NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+const Text kBatch(workflow_texts::kCleanupBatch);
 
 const std::string kDatabase =
     "database Maroveldb recovery FULL\n"
@@ -99,6 +97,106 @@ TEST_F(RecordSetAgainstServer, TheCleanupBatchRunsInOnePieceAndShrinksTheLog) {
   EXPECT_EQ(recovery(), "FULL");
   EXPECT_LT(logPages(), before);
   EXPECT_EQ(rs_.query(kReportQuery, &db_), 1);  // the after-report can open its query
+}
+
+// One message as the record set keeps it: the server's number, SQLSTATE,
+// and the text after FreeTDS's prefix.
+struct Said {
+  int32_t number;
+  Text sqlState;
+  Text text;
+  bool operator==(const Said&) const = default;
+};
+
+void PrintTo(const Said& s, std::ostream* os) {
+  *os << s.number << ' ' << text::toUtf8(s.sqlState) << ' ' << text::toUtf8(s.text);
+}
+
+std::vector<Said> said(const std::vector<DatabaseMessage>& messages) {
+  const Text prefix = u"[FreeTDS][SQL Server]";
+  std::vector<Said> out;
+  for (const DatabaseMessage& m : messages) {
+    const bool prefixed = m.description.starts_with(prefix);
+    out.push_back(
+        {m.nativeError, m.sqlState,
+         prefixed ? m.description.substr(prefix.size()) : u"(no prefix) " + m.description});
+  }
+  return out;
+}
+
+const Said kContext{5701, u"01000", u"Changed database context to 'Maroveldb'."};
+const Said kDbccDone{2528, u"01000",
+                     u"DBCC execution completed. If DBCC printed error messages, contact your "
+                     u"system administrator."};
+
+// The cleanup batch's messages, each statement's in its place, informational
+// ones included, and DBCC SHRINKFILE's row whenever the shrink ran.
+struct BatchCase {
+  const char* what;
+  const char* fault;
+  int32_t answer;
+  std::vector<Said> messages;
+  bool shrinkRow;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.what; }
+
+class CleanupMessages : public RecordSetAgainstServer,
+                        public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(CleanupMessages, KeepsEveryStatementsMessagesAndTheShrinksRow) {
+  const BatchCase& c = GetParam();
+  start(kDatabase + c.fault);
+  EXPECT_EQ(rs_.execute(kBatch, &db_), c.answer);
+  EXPECT_EQ(said(rs_.lastMessages()), c.messages);
+  int64_t current = -1;
+  int64_t estimated = -1;
+  ASSERT_EQ(rs_.lastShrinkRow(current, estimated), c.shrinkRow);
+  if (c.shrinkRow) {
+    // SIMPLE cut the log to its active part, which the shrink then kept.
+    ASSERT_TRUE(server_.waitForEvents("batch", 1));
+    EXPECT_EQ(current, logPages());
+    EXPECT_EQ(estimated, 1408);
+  }
+  // A later query starts a list of its own.
+  ASSERT_EQ(rs_.close(), 1);
+  EXPECT_EQ(rs_.query(kReportQuery, &db_), 1);
+  EXPECT_TRUE(rs_.lastMessages().empty());
+  EXPECT_FALSE(rs_.lastShrinkRow(current, estimated));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CleanupMessages,
+    ::testing::Values(
+        BatchCase{"all_run", "", 1, {kContext, kContext, kDbccDone, kContext}, true},
+        BatchCase{"failing_switch_to_simple",
+                  "fault statement-error \"SIMPLE WITH NO_WAIT\" 5069 16 message \"ALTER "
+                  "DATABASE statement failed.\"\n",
+                  0,
+                  {kContext,
+                   {5069, u"42000", u"ALTER DATABASE statement failed."},
+                   kContext,
+                   kDbccDone,
+                   kContext},
+                  true},
+        BatchCase{"failing_shrink",
+                  "fault statement-error \"DBCC SHRINKFILE\" 9002 16 message \"The transaction "
+                  "log for database 'Maroveldb' is full.\"\n",
+                  0,
+                  {kContext,
+                   kContext,
+                   {9002, u"42000", u"The transaction log for database 'Maroveldb' is full."},
+                   kContext},
+                  false}),
+    [](const auto& tc) { return std::string(tc.param.what); });
+
+TEST_F(RecordSetAgainstServer, AFailingQueryKeepsTheServersError) {
+  start(kDatabase);
+  EXPECT_EQ(rs_.query(u"select recovery_model_desc from sys.nosuchview", &db_), 0);
+  const std::vector<Said> messages = said(rs_.lastMessages());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].number, 208);
+  EXPECT_EQ(messages[0].sqlState, u"42S02");
 }
 
 TEST_F(RecordSetAgainstServer, AFailingMiddleStatementFailsTheBatchButTheRestStillRuns) {

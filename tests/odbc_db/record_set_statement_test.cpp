@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardCase{u"\u017Felect 1", true},  // no Unicode folding
                       GuardCase{u"", true}, GuardCase{kBatch, true}));
 
-// What `close` does after each way of leaving `mode`.
+// What `close` does after each way of leaving `mode`. Without a Recordset
+// held (none made yet, or let go after an execute) it answers 0 at once.
 struct CloseCase {
   const char* what;
   std::function<void(rg_ShuJuKu_ODBCJiLuJi&, rg_ShuJuKu_ODBCShuJuKu&)> before;
@@ -203,7 +204,7 @@ using Db = rg_ShuJuKu_ODBCShuJuKu;
 INSTANTIATE_TEST_SUITE_P(
     Cases, CloseRules,
     ::testing::Values(
-        CloseCase{"new", [](Rs&, Db&) {}, 0, 0, true},
+        CloseCase{"new", [](Rs&, Db&) {}, 0, 0, false},
         CloseCase{"after_query", [](Rs& r, Db& d) { r.query(u"select 1", &d); }, 1, 1, true},
         CloseCase{"after_query_without_rows", [](Rs& r, Db& d) { r.query(u"print 1", &d); }, 1, 0,
                   true},
@@ -213,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                     r.execute(kBatch, &d);
                     r.close();
                   },
-                  0, 0, true},
+                  0, 0, false},
         CloseCase{"after_refused_execute", [](Rs& r, Db& d) { r.execute(u"select 1", &d); }, 0, 0,
-                  true},
+                  false},
         CloseCase{"after_null_query", [](Rs& r, Db&) { r.query(u"select 1", nullptr); }, 1, 0,
-                  true},
+                  false},
         CloseCase{"after_null_execute", [](Rs& r, Db&) { r.execute(kBatch, nullptr); }, 2, 1,
                   false}),
     [](const auto& tc) { return std::string(tc.param.what); });
@@ -248,6 +249,13 @@ struct BatchCase {
 
 void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.what; }
 
+// {failure, result} `times` times over.
+std::vector<Step> failureThenResult(int times) {
+  std::vector<Step> steps;
+  for (int i = 0; i < times; ++i) steps.insert(steps.end(), {Step::failure, Step::result});
+  return steps;
+}
+
 class BatchResults : public RecordSet, public ::testing::WithParamInterface<BatchCase> {};
 
 TEST_P(BatchResults, ExecuteStepsThroughEveryResult) {
@@ -276,6 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 5},
                       BatchCase{"last_fails", {Step::result, Step::failure}, false, false, 0, 3},
                       BatchCase{"connection_dies", {Step::result}, true, false, 0, 17},
+                      // A result between failures starts their count again.
+                      BatchCase{"failures_apart_never_stop_it", failureThenResult(16), false, false,
+                                0, 33},
                       BatchCase{"open_fails", {}, false, true, 0, 0}),
     [](const auto& tc) { return std::string(tc.param.what); });
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../cmake
 # The Debian package's files, owners and modes, control fields, desktop entry,
-# icons, changelog and driver template, read from the .deb without installing it.
+# icons, manual pages, changelog and driver template, read from the .deb
+# without installing it.
 #   deb-contents.sh PACKAGE.deb VERSION GUIDE.md
 set -uo pipefail
 deb=$1
@@ -28,6 +29,7 @@ usr/share/icons/hicolor/64x64/apps/kestrun-log-tool.png
 usr/share/kestrun-log-tool/odbcinst-sql-server.ini
 usr/share/man/man1/kestrun-db-check.1.gz
 usr/share/man/man1/kestrun-log-tool.1.gz
+usr/share/man/zh_CN/man1/kestrun-log-tool.1.gz
 LIST
 }
 
@@ -81,6 +83,23 @@ done
 # The guide is the source tree's.
 cmp -s "$guide" "$root/usr/share/doc/kestrun-log-tool/使用说明.md" ||
   fail "usr/share/doc/kestrun-log-tool/使用说明.md is not $guide"
+
+# The Chinese manual page names every file, folder, variable and setting the
+# English one names.
+# shellcheck disable=SC2016 # $XDG_CONFIG_HOME is text to find, not to expand
+man_words() {
+  zcat "$1" | sed 's/\\-/-/g' |
+    grep -oE '(\$XDG_CONFIG_HOME|~/\.config|/usr/share/doc)/[^ ]*[^ .,)]|[A-Z][A-Z_]+_[A-Z_]+|\b(supportPhoneNumber|driveT|driveU|DbServerIp)\b' |
+    LC_ALL=C sort -u
+}
+man_en=$root/usr/share/man/man1/kestrun-log-tool.1.gz
+man_zh=$root/usr/share/man/zh_CN/man1/kestrun-log-tool.1.gz
+man_words "$man_en" >"$scratch/man-en"
+[ "$(wc -l <"$scratch/man-en")" -ge 5 ] || fail "found too few names in $man_en: $(cat "$scratch/man-en")"
+man_words "$man_zh" | LC_ALL=C comm -23 "$scratch/man-en" - >"$scratch/man-missing"
+[ ! -s "$scratch/man-missing" ] ||
+  fail "the Chinese manual page lacks what the English one names: $(cat "$scratch/man-missing")"
+zcat "$man_zh" | grep -q '^\.SH 文件$' || fail "the Chinese manual page has no section 文件"
 
 # The changelog's newest entry is this version.
 top=$(zcat "$root/usr/share/doc/kestrun-log-tool/changelog.gz" | head -n1)

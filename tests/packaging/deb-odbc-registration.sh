@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../cmake
 # The package's maintainer scripts register FreeTDS as the "SQL Server" ODBC
-# driver only where no driver has that name, and a purge takes back only what
-# they registered. Run from the extracted package against an odbcinst.ini in a
-# scratch folder (ODBCSYSINI; DPKG_ROOT is the extracted tree, as dpkg would
-# set it for an installation into another root): the system's own ODBC set-up
-# is never touched, and the test checks that.
+# driver only on the first install and only where no driver has that name, and
+# a purge takes back only what they registered. Run from the extracted package
+# against an odbcinst.ini in a scratch folder (ODBCSYSINI; DPKG_ROOT is the
+# extracted tree, as dpkg would set it for an installation into another root),
+# and, without ODBCSYSINI, against the root's own etc/odbcinst.ini. The
+# system's ODBC set-up is never touched: odbcinst is reached through a guard
+# that refuses any call whose ODBCSYSINI lies outside the scratch folder.
 #   deb-odbc-registration.sh PACKAGE.deb
 set -uo pipefail
 deb=$1
@@ -20,6 +22,25 @@ fi
 ours=$(sed -n 's/^Driver *= *//p' "$root/usr/share/kestrun-log-tool/odbcinst-sql-server.ini")
 marker=$root/var/lib/kestrun-log-tool/registered-sql-server-driver
 system_before=$(sha256sum /etc/odbcinst.ini 2>/dev/null)
+
+# The guard in front of odbcinst, for the scripts and for this test alike.
+real_odbcinst=$(command -v odbcinst) || { echo "FAIL: no odbcinst" >&2; exit 1; }
+host_calls=$scratch/host-calls
+mkdir -p "$scratch/bin"
+cat >"$scratch/bin/odbcinst" <<GUARD
+#!/bin/sh
+case \${ODBCSYSINI:-} in
+  '$scratch'/*) exec '$real_odbcinst' "\$@" ;;
+esac
+echo "odbcinst \$* with ODBCSYSINI='\${ODBCSYSINI:-}'" >>'$host_calls'
+exit 1
+GUARD
+chmod +x "$scratch/bin/odbcinst"
+export PATH=$scratch/bin:$PATH
+no_host_calls() {
+  [ ! -s "$host_calls" ] || fail "odbcinst reached the host's set-up: $(cat "$host_calls")"
+  rm -f "$host_calls"
+}
 
 export ODBCSYSINI=$scratch/etc
 unset ODBCINSTINI
@@ -68,6 +89,32 @@ maint postinst configure
 sed -i 's|^Driver *=.*|Driver=/opt/other/libother.so|' "$ODBCSYSINI/odbcinst.ini"
 maint postrm purge
 [ "$(registered_driver)" = /opt/other/libother.so ] || fail "purge removed a driver it did not register"
+[ ! -e "$marker" ] || fail "purge left the marker"
+
+echo "--- registered by the package, then removed by hand: an upgrade leaves it removed"
+: >"$ODBCSYSINI/odbcinst.ini"
+maint postinst configure
+odbcinst -u -d -n "SQL Server" >/dev/null
+[ -z "$(registered_driver)" ] || fail "odbcinst -u left SQL Server registered"
+maint postinst configure 1.0.0
+[ -z "$(registered_driver)" ] || fail "the upgrade registered SQL Server again as $(registered_driver)"
+maint postrm purge
+[ -z "$(registered_driver)" ] || fail "purge registered SQL Server as $(registered_driver)"
+[ ! -e "$marker" ] || fail "purge left the marker"
+no_host_calls
+
+echo "--- DPKG_ROOT without ODBCSYSINI: the root's etc/odbcinst.ini, not the host's"
+unset ODBCSYSINI
+mkdir -p "$root/etc"
+: >"$root/etc/odbcinst.ini"
+maint postinst configure
+no_host_calls
+in_root() { ODBCSYSINI=$root/etc "$@"; }
+[ "$(in_root registered_driver)" = "$ours" ] ||
+  fail "install into the root registered '$(in_root registered_driver)' there, not $ours"
+maint postrm purge
+no_host_calls
+[ -z "$(in_root registered_driver)" ] || fail "purge left SQL Server registered in the root"
 [ ! -e "$marker" ] || fail "purge left the marker"
 
 [ "$(sha256sum /etc/odbcinst.ini 2>/dev/null)" = "$system_before" ] || fail "/etc/odbcinst.ini changed"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../cmake
 # The programs of the Debian package, started from the extracted package (no
-# installation) on an Xvfb display: the window shows with the caption the
-# shipped example settings give, the example draws no complaint, and Esc
-# closes the window with exit code 0; kestrun-db-check answers --help.
+# installation) on an Xvfb display: the shipped example settings, copied as the
+# packaged guide says, give the caption, draw no complaint, and Esc closes the
+# window with exit code 0; kestrun-db-check answers --help.
 #   deb-start.sh PACKAGE.deb
 set -uo pipefail
 deb=$1
@@ -12,10 +12,22 @@ source "$(dirname "$0")/package-test-lib.sh"
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb can't extract $deb" >&2; exit 1; }
 
-# The operator's settings: the package's example, copied as its first lines say.
+# The operator's settings: the package's example, copied by the commands of the
+# packaged guide (its paths into the extracted tree; an editor that changes
+# nothing), into an XDG_CONFIG_HOME that does not exist yet.
+guide=$root/usr/share/doc/kestrun-log-tool/使用说明.md
+if ! guide_block sh examples/settings.ini "$guide" >"$scratch/copy.sh"; then
+  echo "FAIL: no one \`\`\`sh block in the guide copies examples/settings.ini" >&2
+  exit 1
+fi
+sed -i "s|/usr/share/doc/|$root/usr/share/doc/|g" "$scratch/copy.sh"
+mkdir -p "$scratch/bin" "$scratch/home"
+printf '#!/bin/sh\n' >"$scratch/bin/nano"
+chmod +x "$scratch/bin/nano"
+env -i PATH="$scratch/bin:/usr/bin:/bin" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
+  sh -e "$scratch/copy.sh" >"$scratch/copy.out" 2>&1 ||
+  fail "the guide's commands that copy the example failed: $(cat "$scratch/copy.out")"
 config=$scratch/config/kestrun-log-tool
-mkdir -p "$config"
-cp "$root/usr/share/doc/kestrun-log-tool/examples/settings.ini" "$config/settings.ini"
 phone=$(sed -n 's/^supportPhoneNumber *= *//p' "$config/settings.ini")
 [ -n "$phone" ] || fail "the example settings set no supportPhoneNumber"
 

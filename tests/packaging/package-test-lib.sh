@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# Shared by the package tests (sourced): failures, a scratch folder, and the
-# wait for a window.
+# Shared by the package tests (sourced): failures, a scratch folder, the wait
+# for a window, and the guide's examples.
 
 # Counts failed checks; the test ends with 1 when any failed.
 failures=0
@@ -97,4 +97,15 @@ close_with_escape() {
   wait "$pid"
   rc=$?
   [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc after Esc"
+}
+
+# Prints the one ```$1 block of the Markdown file $3 that holds the words $2,
+# without the fence's indentation; answers 1 when there is none or several.
+guide_block() {
+  local language=$1 words=$2 file=$3
+  awk -v lang="$language" -v words="$words" '
+    !inside && $0 ~ "^ *```" lang "$" { inside = 1; indent = index($0, "`") - 1; block = ""; next }
+    inside && /^ *```$/ { inside = 0; if (index(block, words)) { found++; hit = block }; next }
+    inside { block = block substr($0, indent + 1) "\n" }
+    END { if (found != 1) exit 1; printf "%s", hit }' "$file"
 }

@@ -4,13 +4,15 @@
 # template and SHA256SUMS; the checksums match; the text files are UTF-8 with
 # a byte-order mark and CR LF line ends, as Notepad wants them (SHA256SUMS
 # without the mark, which `sha256sum -c` would read as part of its first
-# line); the guide is the source tree's.
+# line); the guide is the source tree's, laid out as plain text for Notepad
+# (tests/docs/guide-notepad-text.sh checks it).
 #   zip-contents.sh PACKAGE.zip VERSION GUIDE.md
 set -uo pipefail
 zip=$1
 version=$2
-guide=$3
-source "$(dirname "$0")/package-test-lib.sh"
+guide=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/package-test-lib.sh"
 
 folder=kestrun-log-tool-$version-win64
 expected_files() {
@@ -50,8 +52,9 @@ for f in "${text_files[@]}"; do
   fi
 done
 
-# The guide as the source tree has it, once the mark and the CRs are gone.
-tail -c +4 使用说明.txt | tr -d '\r' | cmp -s "$guide" - || fail "使用说明.txt is not $guide"
+# The guide as the source tree has it, as plain text: no fences, ** or tables.
+"$here/../docs/guide-notepad-text.sh" "$guide" 使用说明.txt >&2 ||
+  fail "使用说明.txt is not $guide laid out for Notepad"
 
 file -b kestrun-log-tool.exe | grep -q '^PE32+ executable (GUI) x86-64' ||
   fail "kestrun-log-tool.exe is not a 64-bit Windows GUI program: $(file -b kestrun-log-tool.exe)"

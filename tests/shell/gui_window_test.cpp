@@ -19,10 +19,16 @@
 #include <string_view>
 
 #include "shell/main_window.h"
+#include "tests/support/expected_lines.h"
 
 namespace {
 
 QString qs(const char16_t* t) { return QString::fromUtf16(t); }
+QStringList qs(const expected::Lines& lines) {
+  QStringList out;
+  for (const std::u16string& line : lines) out << QString::fromStdU16String(line);
+  return out;
+}
 
 class MainWindowGui : public ::testing::Test {
  protected:
@@ -293,9 +299,10 @@ TEST_F(MainWindowGui, WithoutAPasswordTheReasonLinesFitTheList) {
   EXPECT_TRUE(shown[7].startsWith(qs(u"原因：没有设置数据库登录密码"))) << shown[7].toStdString();
   // Whole in the step's outcome; the list may break it onto further lines.
   const std::vector<Text>& reasons = window_->lastStepOutcome().reasons;
-  ASSERT_EQ(reasons.size(), 2u);
-  EXPECT_TRUE(reasons[1].starts_with(u"设置方法：把密码写在 "));
-  EXPECT_NE(reasons[1].find(u"/database-password"), Text::npos);
+  ASSERT_EQ(reasons.size(), 3u);
+  EXPECT_TRUE(reasons[1].starts_with(u"设置方法：把密码写进 "));
+  EXPECT_NE(reasons[1].find(u"/database-password（只许本人读写：chmod 600）"), Text::npos);
+  EXPECT_EQ(reasons[2], u"或者设置环境变量 KESTRUN_DATABASE_PASSWORD");
   const QFontMetrics metrics(list()->font());
   for (qsizetype i = 7; i < shown.size(); ++i) {
     EXPECT_LE(metrics.horizontalAdvance(shown[i]), list()->viewport()->width())
@@ -360,9 +367,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
   auto* init = control<QPushButton>(103);
   init->setFocus();
   QTest::keyClick(init, Qt::Key_Space);
-  EXPECT_EQ(lines(),
-            (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
-                         qs(u"所以，有可能每次都不一样，这属于正常现象")}));
+  EXPECT_EQ(lines(), qs(expected::otherNodeLines()));
   EXPECT_TRUE(init->isVisible());
   EXPECT_FALSE(control<QPushButton>(104)->isVisible());
 }
@@ -370,9 +375,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
 // A click where both buttons lie reaches the visible one only.
 TEST_F(MainWindowGui, ClickOnTheButtonsPlaceNeverRunsTheCleanupBeforeInitialisation) {
   QTest::mouseClick(top_->windowHandle(), Qt::LeftButton, {}, QPoint(253, 330));
-  EXPECT_EQ(lines(),
-            (QStringList{qs(u"请在另外一台节点运行"), qs(u"每次执行程序都会检测适合的节点执行程序"),
-                         qs(u"所以，有可能每次都不一样，这属于正常现象")}));
+  EXPECT_EQ(lines(), qs(expected::otherNodeLines()));
 }
 
 TEST_F(MainWindowGui, EscapeWithoutModifierCloses) {

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Outcome {
   std::map<Text, Text> values;
   std::vector<Text> problems;
@@ -38,7 +40,7 @@ Outcome readBytes(const std::string& bytes) {
        }},
       {u"secret", nullptr, u"secret is not read from this file"},
   };
-  out.problems = settings_file::read(decodeTextFile(bytes), u"f.ini", keys);
+  out.problems = settings_file::read(decodeWholeTextFile(bytes), u"f.ini", keys);
   return out;
 }
 
@@ -63,8 +65,17 @@ TEST(SettingsFile, ValuesEndAtAnInlineCommentAndAreTrimmed) {
   }
 }
 
+// The bytes of `ascii` as UTF-16, little- or big-endian, after its mark.
+std::string utf16(const std::string& ascii, bool bigEndian) {
+  std::string bytes = bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+  for (const char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
 TEST(SettingsFile, MarksCommentsSectionsAndLineEndsAreSkipped) {
-  const std::string body = "# a comment\n; another\n[kestrun]\n\n   \nname = x\ncolour = red";
+  const std::string body =
+      "# a comment\n; another\n[kestrun]\n  [ two words ]  \n[] ; none\n\n   \nname = x\n"
+      "colour = red";
   const struct {
     const char* what;
     std::string bytes;
@@ -72,16 +83,8 @@ TEST(SettingsFile, MarksCommentsSectionsAndLineEndsAreSkipped) {
       {"UTF-8", body},
       {"UTF-8 with its mark", "\xEF\xBB\xBF" + body},
       {"UTF-8 mark before a key", "\xEF\xBB\xBFname = x\r\ncolour = red\r\n"},
-      {"UTF-16LE with its mark", std::string("\xFF\xFE", 2) +
-                                     [] {
-                                       std::string utf16;
-                                       for (const char c :
-                                            std::string("name = x\r\ncolour = red\r\n")) {
-                                         utf16 += c;
-                                         utf16 += '\0';
-                                       }
-                                       return utf16;
-                                     }()},
+      {"UTF-16LE with its mark", utf16("name = x\r\ncolour = red\r\n", false)},
+      {"UTF-16BE with its mark", utf16("[kestrun]\r\nname = x\r\ncolour = red\r\n", true)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,27 +106,45 @@ TEST(SettingsFile, EveryLineThatCannotBeUsedIsAProblemNamingFileAndLine) {
       "name = first\n"             // 8
       "name = second\n"            // 9
       "colour = red\n"             // 10: line 6 was refused, so this one counts
-      "Name = x\n");               // 11: keys are case-sensitive
+      "Name = x\n"                 // 11: keys are case-sensitive
+      "[x]name=v\n"                // 12: not a section line
+      "[name = v\n"                // 13
+      "[a]]\n"                     // 14
+      "[a] ; a section\n"          // a section and a comment
+      "name\0 = v\n"               // 16: a zero byte
+      "secret = hunter2\n"         // 17: still read after the zero byte
+      "# a\0b\n"s);                // 18: even in a comment
+  const auto line = [](int number, const char16_t* what) {
+    return u"设置文件 f.ini 第 " + text::decimal(number) + u" 行：" + what;
+  };
   EXPECT_EQ(out.problems, (std::vector<Text>{
-                              u"f.ini:1: not a 'key = value' line",
-                              u"f.ini:2: not a 'key = value' line",
-                              u"f.ini:3: no key before '='",
-                              u"f.ini:4: unknown setting 'size'",
-                              u"f.ini:5: secret is not read from this file",
-                              u"f.ini:6: colour must be red or blue",
-                              u"f.ini:7: name has no value",
-                              u"f.ini:9: name is already set on line 8",
-                              u"f.ini:11: unknown setting 'Name'",
+                              line(1, u"不是“名称 = 值”的格式"),
+                              line(2, u"不是“名称 = 值”的格式"),
+                              line(3, u"“=”前面没有设置项的名称"),
+                              line(4, u"未知的设置项 size"),
+                              line(5, u"secret is not read from this file"),
+                              line(6, u"colour must be red or blue"),
+                              line(7, u"name 没有值"),
+                              line(9, u"name 已在第 8 行设置过"),
+                              line(11, u"未知的设置项 Name"),
+                              line(12, u"以 [ 开头的行只能是节名，写成 [名称]"),
+                              line(13, u"以 [ 开头的行只能是节名，写成 [名称]"),
+                              line(14, u"以 [ 开头的行只能是节名，写成 [名称]"),
+                              line(16, u"含有零字节，请把文件保存为 UTF-8 编码"),
+                              line(17, u"secret is not read from this file"),
+                              line(18, u"含有零字节，请把文件保存为 UTF-8 编码"),
                           }));
   EXPECT_EQ(out.values, (std::map<Text, Text>{{u"name", u"first"}, {u"colour", u"red"}}));
   for (const Text& p : out.problems) EXPECT_EQ(p.find(u"hunter2"), Text::npos);
 }
 
 TEST(SettingsFile, AFileOfOtherBytesIsNotPassedOverInSilence) {
-  // UTF-16 big-endian: its mark is not known, so it decodes as broken UTF-8.
-  const Outcome out = readBytes(std::string("\xFE\xFF\0n\0a\0m\0e\0=\0x", 14));
-  ASSERT_EQ(out.problems.size(), 1u);
-  EXPECT_EQ(out.problems[0], u"f.ini:1: not a 'key = value' line");
+  // UTF-16 without a mark: every line holds zero bytes.
+  const Outcome out = readBytes(std::string("n\0a\0m\0e\0=\0x\0\n\0c\0=\0r\0", 20));
+  EXPECT_EQ(out.problems, (std::vector<Text>{
+                              u"设置文件 f.ini 第 1 行：含有零字节，请把文件保存为 UTF-8 编码",
+                              u"设置文件 f.ini 第 2 行：含有零字节，请把文件保存为 UTF-8 编码",
+                          }));
   EXPECT_TRUE(out.values.empty());
 }
 

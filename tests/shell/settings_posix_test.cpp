@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/readme_example.h"
 
@@ -30,11 +32,18 @@ class PosixSettings : public ::testing::Test {
     ::chmod(path.c_str(), mode);
   }
   Settings load(const char* passwordVariable = nullptr) {
-    return posix_settings::loadFrom(folder_, passwordVariable, report_);
+    notice_.clear();
+    return posix_settings::loadFrom(folder_, passwordVariable, report_, notice_);
+  }
+  // "未设置联系电话…" naming this test's settings file.
+  Text phoneNumberNotSet() const {
+    return u"未设置联系电话（supportPhoneNumber），请在 " + text::fromUtf8(folder_) +
+           u"/settings.ini 中设置";
   }
 
   std::string folder_;
   std::ostringstream report_;
+  std::vector<Text> notice_;
 };
 
 TEST_F(PosixSettings, ReadsEverySetting) {
@@ -48,12 +57,37 @@ TEST_F(PosixSettings, ReadsEverySetting) {
   EXPECT_EQ(s.databasePassword, u"Pa ss#1");
   EXPECT_EQ(s.driveFolders, (DriveFolders{{u'T', "/srv/cluster/t"}, {u'U', "/srv/cluster/u"}}));
   EXPECT_EQ(report_.str(), "");
+  EXPECT_TRUE(notice_.empty());
 }
 
 TEST_F(PosixSettings, EnvironmentPasswordWinsOverTheFile) {
   write("settings.ini", "supportPhoneNumber=1\ndriveT=/t\ndriveU=/u\n", 0644);
   write("database-password", "from-file\n", 0600);
   EXPECT_EQ(load("from-environment").databasePassword, u"from-environment");
+}
+
+// The password is the first line, whatever ends it; an editor's byte-order
+// mark is not part of it.
+TEST_F(PosixSettings, PasswordIsTheFirstLineOfTheFile) {
+  const char* const files[] = {
+      "pw", "pw\n", "pw\r\n", "pw\r\nsecond\n", "\xEF\xBB\xBFpw", "\xEF\xBB\xBFpw\r\n"};
+  for (const char* content : files) {
+    SCOPED_TRACE(testing::PrintToString(content));
+    write("database-password", content, 0600);
+    EXPECT_EQ(load().databasePassword, u"pw");
+  }
+}
+
+// The guide's "必须属于本人": a file of another user is refused even when only
+// its owner can read it.
+TEST_F(PosixSettings, PasswordFileOfAnotherOwnerIsRefused) {
+  write("database-password", "Secret#1\n", 0600);
+  const std::string path = folder_ + "/database-password";
+  if (::chown(path.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root can give a file away";
+  const Settings s = load();
+  EXPECT_TRUE(s.databasePassword.empty());
+  EXPECT_NE(report_.str().find(path + " is not owned by you"), std::string::npos) << report_.str();
+  EXPECT_EQ(report_.str().find("Secret#1"), std::string::npos);
 }
 
 TEST_F(PosixSettings, PasswordFileThatOthersCanReadIsRefused) {
@@ -77,11 +111,16 @@ TEST_F(PosixSettings, MissingSettingsAreReportedAndLeftEmpty) {
   EXPECT_TRUE(s.driveFolders.empty());
   EXPECT_NE(report_.str().find("no settings file"), std::string::npos) << report_.str();
   EXPECT_NE(report_.str().find("KESTRUN_DATABASE_PASSWORD"), std::string::npos);
+  // The operator is told where to set the number; stderr says it too.
+  EXPECT_EQ(notice_, std::vector<Text>{phoneNumberNotSet()});
+  EXPECT_NE(report_.str().find("kestrun-log-tool: " + text::toUtf8(phoneNumberNotSet()) + "\n"),
+            std::string::npos);
 
   report_.str("");
   write("settings.ini", "driveT=/t\n", 0644);
   load("pw");
-  EXPECT_NE(report_.str().find("supportPhoneNumber is not set"), std::string::npos);
+  EXPECT_EQ(notice_, std::vector<Text>{phoneNumberNotSet()});
+  EXPECT_NE(report_.str().find(text::toUtf8(phoneNumberNotSet())), std::string::npos);
   EXPECT_NE(report_.str().find("driveU is not set"), std::string::npos);
   EXPECT_EQ(report_.str().find("driveT is not set"), std::string::npos);
 }
@@ -94,15 +133,21 @@ TEST_F(PosixSettings, LinesThatCannotBeUsedAreReportedWithFileAndLine) {
   const Settings s = load("pw");
   EXPECT_EQ(s.databasePassword, u"pw");
   EXPECT_EQ(s.driveFolders, (DriveFolders{{u'U', "/u"}}));
-  const std::string file = "kestrun-log-tool: " + folder_ + "/settings.ini:";
-  EXPECT_EQ(report_.str(),
-            file + "2: driveT must be an absolute folder (starting with /)\n" + file +
-                "4: databasePassword is not read from settings.ini; put it in database-password"
-                " (mode 600) or in KESTRUN_DATABASE_PASSWORD\n" +
-                file + "5: unknown setting 'backend'\n" + file +
-                "6: not a 'key = value' line\n"
-                "kestrun-log-tool: driveT is not set in " +
-                folder_ + "/settings.ini; nothing is found on T:\n");
+  const Text file = u"设置文件 " + text::fromUtf8(folder_) + u"/settings.ini 第 ";
+  const std::vector<Text> problems = {
+      file + u"2 行：driveT 必须是以 / 开头的完整路径",
+      file +
+          u"4 行：databasePassword 不能写在设置文件中，请写在同一文件夹的 database-password"
+          u" 文件（权限 600）或环境变量 KESTRUN_DATABASE_PASSWORD 中",
+      file + u"5 行：未知的设置项 backend",
+      file + u"6 行：不是“名称 = 值”的格式",
+  };
+  EXPECT_EQ(notice_, problems);
+  std::string expectedReport;
+  for (const Text& p : problems) expectedReport += "kestrun-log-tool: " + text::toUtf8(p) + "\n";
+  expectedReport += "kestrun-log-tool: driveT is not set in " + folder_ +
+                    "/settings.ini; nothing is found on T:\n";
+  EXPECT_EQ(report_.str(), expectedReport);
   EXPECT_EQ(report_.str().find("Secret#1"), std::string::npos);
 }
 
@@ -118,6 +163,7 @@ TEST_F(PosixSettings, TheReadmeExampleSavedWithAByteOrderMarkIsReadCleanly) {
   EXPECT_EQ(s.supportPhoneNumber, u"0000-0000000");
   EXPECT_EQ(s.driveFolders, (DriveFolders{{u'T', "/mnt/cluster-t"}, {u'U', "/mnt/cluster-u"}}));
   EXPECT_EQ(report_.str(), "");
+  EXPECT_TRUE(notice_.empty());
 }
 
 TEST(PosixSettingsFolder, FollowsXdgConfigHomeThenHome) {

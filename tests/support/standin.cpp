@@ -85,10 +85,12 @@ Standin::~Standin() {
 
 bool Standin::makeDir() {
   if (!dir_.empty()) return true;
-  char tmpl[] = "/tmp/klt-standin-XXXXXX";
-  const char* made = ::mkdtemp(tmpl);
-  if (made) dir_ = made;
-  return made != nullptr;
+  // Under TMPDIR when it is set, as every temporary folder of the tests.
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "klt-standin-XXXXXX").string();
+  if (ec || ::mkdtemp(pattern.data()) == nullptr) return false;
+  dir_ = pattern;
+  return true;
 }
 
 bool Standin::start(const std::string& scenarioText, const std::string& address) {

@@ -32,7 +32,8 @@ void readResult(SQLHSTMT stmt, Step& step) {
     SQLULEN size = 0;
     SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(c), name, 256, &nameLen, &type, &size, &digits,
                     &nullable);
-    step.columns.push_back({toUtf8(std::u16string(reinterpret_cast<char16_t*>(name))), type, size});
+    step.columns.push_back(
+        {toUtf8(std::u16string(reinterpret_cast<char16_t*>(name))), type, size, nullable});
   }
   while (SQL_SUCCEEDED(SQLFetch(stmt))) {
     std::vector<std::string> row;

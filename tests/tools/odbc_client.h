@@ -21,6 +21,7 @@ struct ColumnInfo {
   std::string name;
   SQLSMALLINT type = 0;
   SQLULEN size = 0;
+  SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
 };
 
 // What one SQLExecDirect or SQLMoreResults call gave: its return code, its diagnostics

@@ -2,17 +2,16 @@
 // recovery model and the files, which errors it reports and where it stops.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "batch.h"
+#include "expected_lines.h"
 #include "sql_lexer.h"
 
 namespace standin {
 namespace {
 
-constexpr const char* kCleanupBatch =
-    "USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER DATABASE "
-    "MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
-    "TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH "
-    "NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+const std::string kCleanupBatch(expected::kCleanupBatch);
 
 // Log: 8000 pages, 6000 used, 300 active. Data: 4000 pages, 3000 used.
 constexpr const char* kScenario = R"(

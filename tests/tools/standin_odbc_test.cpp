@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "expected_lines.h"
 #include "odbc_client.h"
 #include "standin.h"
 
@@ -18,11 +19,7 @@ using testsupport::jsonInt;
 using testsupport::jsonPath;
 
 constexpr const char* kReportQuery = "select * from [Maroveldb].[dbo].[sysfiles]";
-constexpr const char* kCleanupBatch =
-    "USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER DATABASE "
-    "MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
-    "TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH "
-    "NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+const std::string kCleanupBatch(expected::kCleanupBatch);
 
 // 10 MB of data, a 1 GB log of which 1408 pages (11 MB) are active.
 constexpr const char* kDatabase = R"(

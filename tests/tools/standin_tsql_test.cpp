@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "expected_lines.h"
 #include "standin.h"
 
 namespace {
@@ -24,8 +26,9 @@ struct TsqlRun {
 TsqlRun runTsql(const testsupport::Standin& db, const std::string& input,
                 const std::string& password, const std::string& extraArgs = "",
                 const std::string& env = "") {
-  char path[] = "/tmp/klt-tsql-XXXXXX";
-  int fd = ::mkstemp(path);
+  // Under TMPDIR when it is set.
+  std::string path = (std::filesystem::temp_directory_path() / "klt-tsql-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
   if (fd < 0) return {};
   ::close(fd);
   std::ofstream(path) << input;
@@ -39,15 +42,9 @@ TsqlRun runTsql(const testsupport::Standin& db, const std::string& input,
     int status = ::pclose(p);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  ::unlink(path);
+  ::unlink(path.c_str());
   return run;
 }
-
-constexpr const char* kCleanupBatch =
-    "USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY SIMPLE WITH NO_WAIT;ALTER DATABASE "
-    "MarovelDB SET RECOVERY SIMPLE;USE MarovelDB;DBCC SHRINKFILE (N'MarovelDB_log' , 11, "
-    "TRUNCATEONLY) ;USE [MarovelDB];ALTER DATABASE MarovelDB SET RECOVERY FULL WITH "
-    "NO_WAIT;ALTER DATABASE MarovelDB SET RECOVERY FULL;";
 
 class StandinTsql : public ::testing::Test {
  protected:
@@ -75,7 +72,7 @@ TEST_F(StandinTsql, LogsInAndPrintsTheSysfilesRows) {
 
 TEST_F(StandinTsql, CleanupBatchLeavesFullRecoveryAndASmallerLog) {
   long before = std::stol(logPages("size"));
-  TsqlRun r = runTsql(db_, std::string(kCleanupBatch) + "\ngo\nexit\n", db_.password());
+  TsqlRun r = runTsql(db_, std::string(expected::kCleanupBatch) + "\ngo\nexit\n", db_.password());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("DbId\tFileId\tCurrentSize\tMinimumSize\tUsedPages\tEstimatedPages"),
             std::string::npos)

@@ -8,3 +8,5 @@ klt_add_test(NAME standin_unit_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/standin_login_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standin_batch_test.cpp
   LIBS sqlserver_standin_core)
+# The cleanup batch, as the tool's tests know it (header only).
+target_include_directories(standin_unit_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

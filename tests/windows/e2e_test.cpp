@@ -13,15 +13,10 @@
 #include "odbc_db/automation/automation_backend.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "tests/windows/wide_lines.h"
 #include "workflow/line_fit.h"
-#include "workflow/reason_texts.h"
-#include "workflow/workflow_texts.h"
 
 namespace {
-
-using namespace workflow_texts;
-
-std::wstring w(std::u16string_view t) { return std::wstring(t.begin(), t.end()); }
 
 std::wstring environment(const wchar_t* name) {
   std::wstring value(4096, L'\0');
@@ -65,14 +60,6 @@ std::string recoveryOfMaroveldb(const std::string& state) {
   return state.substr(from, state.find('"', from) - from);
 }
 
-std::vector<std::wstring> report(bool initial, const std::wstring& logSizeLine) {
-  const std::wstring rule(kReportRuleLength, L'-');
-  return {rule, w(initial ? kDataFoundLabel : kDataAfterLabel) + L"MarovelDB",
-          L"",  w(kDataSizeLabel) + L"10MB",
-          rule, w(initial ? kLogFoundLabel : kLogAfterLabel) + L"MarovelDB_log",
-          L"",  logSizeLine};
-}
-
 // Measures with the window's list, to cut a reason as the list shows it.
 class ListMeasure final : public WindowOperations {
  public:
@@ -106,10 +93,19 @@ class WindowsEndToEnd : public ::testing::Test {
     std::vector<std::wstring> out;
     out.reserve(static_cast<std::size_t>(window_->list().lineCount()));
     for (int32_t i = 0; i < window_->list().lineCount(); ++i)
-      out.push_back(w(window_->list().line(i)));
+      out.push_back(wide(window_->list().line(i)));
     return out;
   }
   void click(int id) { SendMessageW(GetDlgItem(form_, id), BM_CLICK, 0, 0); }
+  // Reasons as the list shows them: each cut to the list's width.
+  std::vector<Text> shown(const std::vector<Text>& reasons) const {
+    ListMeasure measure(window_->list());
+    std::vector<Text> out;
+    for (const Text& reason : reasons) {
+      for (const Text& line : fitToList(measure, reason, 3)) out.push_back(line);
+    }
+    return out;
+  }
 
   Application app_;  // common controls and apartment-threaded COM, as the program has
   Settings settings_;
@@ -119,25 +115,27 @@ class WindowsEndToEnd : public ::testing::Test {
 
 TEST_F(WindowsEndToEnd, InitialiseFromDriveTThenCleanTheLog) {
   // The active node: T:\halvo.quenby.go\web.config is there, as it stands.
-  ASSERT_NE(GetFileAttributesW(w(kConfigPathT).c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_NE(GetFileAttributesW(L"T:\\halvo.quenby.go\\web.config"), INVALID_FILE_ATTRIBUTES);
   ASSERT_EQ(recoveryOfMaroveldb(lastState()), "FULL") << lastState();
 
   click(103);
-  std::vector<std::wstring> expected{w(kConnectedLine1), w(kConnectedLine2)};
   // 131072 pages: the GB form, which after initialisation has no leading blank.
-  for (const std::wstring& l : report(true, w(kLogSizeGigabyteLabel) + L"1GB")) {
-    expected.push_back(l);
-  }
-  EXPECT_EQ(lines(), expected);
+  // Then why the log is large, as the list shows it.
+  EXPECT_EQ(
+      lines(),
+      wide(expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                                        expected::gigabyteLogSizeLine(u"1GB")),
+                             shown({expected::largeLogNothingReason()})})));
   EXPECT_EQ(window_->currentServerAddress().substr(0, 4), u"127.");
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(form_, 103)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
 
   click(104);
-  expected = {w(kCleanupDone)};
   // The log shrank to its 1408 active pages: 11MB.
-  for (const std::wstring& l : report(false, w(kLogSizeLabel) + L"11MB")) expected.push_back(l);
-  EXPECT_EQ(lines(), expected);
+  EXPECT_EQ(lines(),
+            wide(expected::joined(
+                {{expected::cleanupDoneLine()},
+                 expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")})));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
 
   // The batch ran on the server and left the database in full recovery.
@@ -155,26 +153,14 @@ TEST_F(WindowsEndToEnd, ConnectionDroppedInTheShrinkEndsInFullRecovery) {
     GTEST_SKIP() << "needs the stand-in's disconnect fault at SHRINKFILE";
   }
   click(103);
-  ASSERT_EQ(lines().size(), 10u);
+  ASSERT_TRUE(IsWindowVisible(GetDlgItem(form_, 104))) << "initialised";
   click(104);
 
-  const std::wstring rule(kCleanupRuleLength, L'-');
-  std::vector<std::wstring> expected{rule,
-                                     w(kCleanupFailed),
-                                     rule,
-                                     w(kCleanupReasons),
-                                     w(kCleanupReason1),
-                                     w(kCleanupReason2),
-                                     w(kCleanupReason3),
-                                     w(kCleanupReason4)};
   // The shrink never ran: the log keeps its size.
-  for (const std::wstring& l : report(false, w(kLogSizeLabel) + L"1GB")) expected.push_back(l);
-  // The stand-in can't say which recovery model the database is in now.
-  ListMeasure measure(window_->list());
-  for (const Text& l : fitToList(measure, reason_texts::kRecoveryUnknown, 3)) {
-    expected.push_back(w(l));
-  }
-  EXPECT_EQ(lines(), expected);
+  EXPECT_EQ(lines(), wide(expected::joined({expected::cleanupFailureBlock(),
+                                            expected::afterCleanupReport(u"MarovelDB", u"10MB",
+                                                                         u"MarovelDB_log", u"1GB"),
+                                            shown({expected::recoveryUnknownReason()})})));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
   const std::string state = lastState();
   EXPECT_EQ(recoveryOfMaroveldb(state), "FULL") << state;

@@ -1,8 +1,9 @@
-// The Windows program's failed start, run as the installer meets it: a copy of
+// The Windows program's start, run as the installer meets it: a copy of
 // kestrun-log-tool.exe in a scratch folder beside its own settings file. A
 // settings line the tool can't use shows the "运行时异常" box with the error
 // icon, naming the file, the line and the problem; once it is dismissed the
-// program ends with exit code -1, without a main window. The box is found
+// program ends with exit code -1, without a main window. Without a telephone
+// number an information box says where to set it, and the window follows. The box is found
 // among the program's top-level windows, read through its static controls and
 // closed with IDOK, all from this process. (The start without a display, the
 // other way to exit code -1, is no-display-run.sh.)
@@ -53,14 +54,15 @@ class FailedStart : public ::testing::Test {
     processId_ = info.dwProcessId;
   }
 
-  // The program's top-level window with this caption, waited for up to 60 s.
-  HWND waitForWindow(const std::wstring& caption) {
+  // The program's top-level window with this caption, waited for up to
+  // `tenthsOfASecond` (60 s unless told).
+  HWND waitForWindow(const std::wstring& caption, int tenthsOfASecond = 600) {
     struct Search {
       DWORD processId;
       const std::wstring* caption;
       HWND found;
     } search{processId_, &caption, nullptr};
-    for (int i = 0; i < 600 && search.found == nullptr; ++i) {
+    for (int i = 0; i < tenthsOfASecond && search.found == nullptr; ++i) {
       EnumWindows(
           [](HWND hwnd, LPARAM context) -> BOOL {
             auto* s = reinterpret_cast<Search*>(context);
@@ -121,16 +123,23 @@ BoxContent readBox(HWND box) {
   return content;
 }
 
-TEST_F(FailedStart, AnUnusableSettingsLineShowsTheBoxAndEndsWithMinusOne) {
+TEST_F(FailedStart, UnusableSettingsLinesShowTheBoxAndEndWithMinusOne) {
   folder_.write(L"kestrun-log-tool.ini",
-                "\xEF\xBB\xBFsupportPhoneNumber = 0571-8888 6666\r\ncolour = blue ; a typo\r\n");
+                "\xEF\xBB\xBFsupportPhonenumber = 0571-8888 6666\r\ncolour = blue ; a typo\r\n"
+                "databasePassword = Secret#1\r\n");
   start();
   const HWND box = waitForWindow(L"运行时异常");
   ASSERT_NE(box, nullptr) << "no 运行时异常 box; exit code " << exitCode();
 
+  // The problems, one a line, from the line after "描述为: ".
   const BoxContent content = readBox(box);
+  const std::wstring file = L"设置文件 " + ini_ + L" 第 ";
   EXPECT_EQ(content.text,
-            L"俘获到异常,代码值为: 0, 描述为: " + ini_ + L":2: unknown setting 'colour'");
+            L"俘获到异常,代码值为: 0, 描述为: \n" + file +
+                L"1 行：未知的设置项 supportPhonenumber\n" + file + L"2 行：未知的设置项 colour\n" +
+                file +
+                L"3 行：databasePassword 不能写在设置文件中，请用 cmdkey "
+                L"/generic:kestrun-log-tool /user:sa /pass 保存在 Windows 凭据管理器中");
   // An icon handle belongs to the process that loaded it, so only its presence
   // is compared: a box without MB_ICONERROR (or another MB_ICON*) has none.
   EXPECT_NE(content.icon, nullptr);
@@ -139,6 +148,26 @@ TEST_F(FailedStart, AnUnusableSettingsLineShowsTheBoxAndEndsWithMinusOne) {
 
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(exitCode(), kMinusOne);
+}
+
+// An installation without its settings file starts, but first says that the
+// caption has no telephone number and which file sets it.
+TEST_F(FailedStart, WithoutTheSettingsFileABoxSaysWhereToSetTheNumberFirst) {
+  start();
+  const HWND box = waitForWindow(L"Kestrun 日志清理工具");
+  ASSERT_NE(box, nullptr) << "no box before the window; exit code " << exitCode();
+  const BoxContent content = readBox(box);
+  EXPECT_EQ(content.text, L"未设置联系电话（supportPhoneNumber），请在 " + ini_ + L" 中设置");
+  EXPECT_NE(content.icon, nullptr);
+  // No main window until the operator has read it.
+  EXPECT_EQ(WaitForSingleObject(process_.get(), 500), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(waitForWindow(L"Tavrel-小工具，联系电话：", 1), nullptr);
+
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  const HWND window = waitForWindow(L"Tavrel-小工具，联系电话：");
+  ASSERT_NE(window, nullptr) << "no main window after the box; exit code " << exitCode();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(exitCode(), 0u);
 }
 
 }  // namespace

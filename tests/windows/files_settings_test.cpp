@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::wstring w(const Text& t) { return std::wstring(t.begin(), t.end()); }
 Text t(const std::wstring& s) { return Text(s.begin(), s.end()); }
 
@@ -153,17 +155,51 @@ TEST_F(Win32Settings, LinesThatCannotBeUsedAreProblemsAndWhatIsMissingIsReported
   const Settings s = win32_settings::loadFrom(t(ini), t(target_), problems, report);
   EXPECT_EQ(s.databasePassword, u"");
   EXPECT_EQ(s.supportPhoneNumber, u"");
-  EXPECT_EQ(problems, t(ini) +
-                          u":1: databasePassword is not read from a file; store it with"
-                          u" cmdkey /generic:kestrun-log-tool /user:sa /pass\n" +
-                          t(ini) + u":2: backend must be ado or odbc, not 'odbc;'\n" + t(ini) +
-                          u":3: unknown setting 'colour'");
+  const Text file = u"设置文件 " + t(ini) + u" 第 ";
+  EXPECT_EQ(problems,
+            file +
+                u"1 行：databasePassword 不能写在设置文件中，请用 cmdkey"
+                u" /generic:kestrun-log-tool /user:sa /pass 保存在 Windows 凭据管理器中\n" +
+                file + u"2 行：backend 只能是 ado 或 odbc，现在是“odbc;”\n" + file +
+                u"3 行：未知的设置项 colour");
   const std::wstring r = w(report);
-  for (const wchar_t* expected : {L"supportPhoneNumber is not set", L"no database password"}) {
+  const std::wstring phoneNumberNotSet =
+      L"未设置联系电话（supportPhoneNumber），请在 " + ini + L" 中设置";
+  for (const std::wstring& expected : {phoneNumberNotSet, std::wstring(L"no database password")}) {
     EXPECT_NE(r.find(expected), std::wstring::npos) << expected;
   }
   EXPECT_EQ(w(problems + report).find(L"plain"), std::wstring::npos);  // never repeated
   EXPECT_EQ(win32_settings::backendChoice(t(ini)), automation::Backend::ado);
+}
+
+// The whole file is read, whatever it holds: a zero byte is a problem of its
+// line and the next lines still count; UTF-16 big-endian is read after its mark.
+TEST_F(Win32Settings, TheWholeFileIsRead) {
+  std::string bigEndian = "\xFE\xFF";
+  for (const char c : std::string("supportPhoneNumber = 1\r\nbackend = odbc\r\n")) {
+    bigEndian += {'\0', c};
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char16_t* phone;
+    const char16_t* problem;  // after "设置文件 <ini> 第 "
+  } cases[] = {
+      {"a zero byte", "supportPhoneNumber = 1\0 ; x\r\nbackend = odbc\r\n"s, u"",
+       u"1 行：含有零字节，请把文件保存为 UTF-8 编码"},
+      {"UTF-16BE", bigEndian, u"1", nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring ini = dir_.write(L"s" + std::to_wstring(n++) + L".ini", c.bytes);
+    Text problems, report;
+    const Settings s = win32_settings::loadFrom(t(ini), t(target_), problems, report);
+    EXPECT_EQ(s.supportPhoneNumber, c.phone);
+    EXPECT_EQ(problems,
+              c.problem == nullptr ? Text() : u"设置文件 " + t(ini) + u" 第 " + c.problem);
+    EXPECT_EQ(win32_settings::backendChoice(t(ini)), automation::Backend::odbc);
+  }
 }
 
 TEST_F(Win32Settings, WithoutAFileTheDefaultsHold) {
@@ -173,6 +209,8 @@ TEST_F(Win32Settings, WithoutAFileTheDefaultsHold) {
   EXPECT_EQ(s.supportPhoneNumber, u"");
   EXPECT_EQ(problems, u"");  // nothing stops the start
   EXPECT_NE(w(report).find(L"no settings file"), std::wstring::npos);
+  EXPECT_NE(report.find(u"未设置联系电话（supportPhoneNumber），请在 " + missing + u" 中设置"),
+            Text::npos);
   EXPECT_EQ(win32_settings::backendChoice(missing), automation::Backend::ado);
   // Beside the running program.
   const std::wstring path = w(win32_settings::settingsFilePath());

@@ -11,14 +11,9 @@
 #include "odbc_db/automation/automation_backend.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
-#include "shell/window_texts.h"
-#include "workflow/workflow_texts.h"
+#include "tests/windows/wide_lines.h"
 
 namespace {
-
-using namespace workflow_texts;
-
-std::wstring w(std::u16string_view t) { return std::wstring(t.begin(), t.end()); }
 
 std::wstring windowText(HWND h) {
   std::wstring s(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
@@ -157,7 +152,7 @@ TEST_F(Win32Window, FrameIsFixedLayeredCentredAndCaptioned) {
   EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
   EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
 
-  EXPECT_EQ(windowText(form_), w(window_texts::kCaptionPrefix) + L"0571-8888 6666");
+  EXPECT_EQ(windowText(form_), L"Tavrel-小工具，联系电话：0571-8888 6666");
   EXPECT_NE(GetClassLongPtrW(form_, GCLP_HICON), 0);
   EXPECT_EQ(GetClassLongPtrW(form_, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
 }
@@ -180,28 +175,28 @@ TEST_F(Win32Window, ControlsHaveTheirIdsPlacesTextsAndStyles) {
       {102,
        L"Static",
        {21, 6, 477, 46},
-       w(window_texts::kTitle),
+       L"Kestrun",
        SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
        WS_TABSTOP,
        true},
       {103,
        L"Button",
        {133, 310, 373, 350},
-       w(window_texts::kInitButtonText),
+       L"系统初始化",
        WS_TABSTOP | BS_MULTILINE,
        BS_CHECKBOX,
        true},
       {104,
        L"Button",
        {133, 310, 373, 350},
-       w(window_texts::kCleanButtonText),
+       L"立即清理日志",
        WS_TABSTOP | BS_MULTILINE,
        BS_CHECKBOX,
        false},
       {105,
        L"Button",
        {21, 310, 101, 350},
-       w(window_texts::kPlainProjectText),
+       L"普通项目",
        WS_TABSTOP | BS_MULTILINE | BS_AUTOCHECKBOX,
        0,
        true},
@@ -248,8 +243,8 @@ TEST_F(Win32Window, FontsComeFromTheDefaultGuiFont) {
   };
   const int d = dpi();
   const Case cases[] = {
-      {101, w(window_texts::kListFontFace), -MulDiv(15, d, 72), FW_BOLD},
-      {102, w(window_texts::kListFontFace), -MulDiv(16, d, 72), FW_BOLD},
+      {101, L"新宋体", -MulDiv(15, d, 72), FW_BOLD},
+      {102, L"新宋体", -MulDiv(16, d, 72), FW_BOLD},
       {103, gui.lfFaceName, -(d * 9 / 72), gui.lfWeight},
       {104, gui.lfFaceName, -(d * 9 / 72), gui.lfWeight},
       {105, gui.lfFaceName, -(d * 9 / 72), gui.lfWeight},
@@ -368,12 +363,12 @@ TEST_F(Win32Window, EscapeClosesButShiftEscapeDoesNot) {
 
 TEST_F(Win32Window, ClicksRunTheWorkflowWithoutClusterDisks) {
   // This prefix maps neither T: nor U:, as on the passive node.
-  ASSERT_EQ(GetFileAttributesW(w(kConfigPathT).c_str()), INVALID_FILE_ATTRIBUTES);
-  ASSERT_EQ(GetFileAttributesW(w(kConfigPathU).c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_EQ(GetFileAttributesW(L"T:\\halvo.quenby.go\\web.config"), INVALID_FILE_ATTRIBUTES);
+  ASSERT_EQ(GetFileAttributesW(L"U:\\admin.quenby.go\\web.config"), INVALID_FILE_ATTRIBUTES);
 
   window_->appendLine(u"stale");
   click(103);
-  const std::vector<std::wstring> otherNode{w(kOtherNode1), w(kOtherNode2), w(kOtherNode3)};
+  const std::vector<std::wstring> otherNode = wide(expected::otherNodeLines());
   EXPECT_EQ(lines(), otherNode);
 
   // The check box only toggles.
@@ -385,14 +380,9 @@ TEST_F(Win32Window, ClicksRunTheWorkflowWithoutClusterDisks) {
   // so the failure block is appended below and the buttons stay.
   settings_.databasePassword = u"pw";
   click(103);
-  EXPECT_EQ(window_->currentServerAddress(), kLocalServer);
-  std::vector<std::wstring> expected = otherNode;
-  const std::wstring rule(kConnectRuleLength, L'-');
-  for (const std::wstring& l : {rule, std::wstring(), std::wstring(), w(kConnectFailed),
-                                std::wstring(), std::wstring(), rule}) {
-    expected.push_back(l);
-  }
-  EXPECT_EQ(lines(), expected);
+  EXPECT_EQ(window_->currentServerAddress(), u"127.0.0.1");
+  EXPECT_EQ(lines(),
+            wide(expected::joined({expected::otherNodeLines(), expected::connectFailureBlock()})));
   EXPECT_TRUE(IsWindowVisible(item(103)));
   EXPECT_FALSE(IsWindowVisible(item(104)));
 }

@@ -2,7 +2,8 @@
 // record set, with the scripted ADO behind them. ADO hands out a batch's
 // further results in separate Recordsets, and after NextRecordset an Open on
 // the original Recordset fails; the after-report, the restore of full
-// recovery and a second cleanup must not run into that.
+// recovery and a second cleanup must not run into that, nor into a Recordset
+// that could not be had once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "odbc_db/record_set.h"
 #include "shell/database/odbc_database.h"
 #include "tests/odbc_db/fake_ado.h"
+#include "tests/support/expected_lines.h"
 #include "workflow/log_cleanup_workflow.h"
 #include "workflow/workflow_texts.h"
 #include "workflow_fakes.h"
@@ -24,34 +26,23 @@ using fakeado::FakeAdo;
 using fakeado::Step;
 using namespace workflow_texts;
 
-std::vector<Text> afterReport() {
-  const Text rule(kReportRuleLength, u'-');
-  return {rule, u"数据库： MarovelDB",  u"", u"数据库大小: 10MB",
-          rule, u"日志：MarovelDB_log", u"", u" 日志大小: 1MB"};
+// read = false: its query could not run (empty names; the sizes say so).
+std::vector<Text> afterReport(bool read = true) {
+  if (!read) {
+    return expected::afterCleanupReport(u"", u"读不到（查询失败）", u"", u"读不到（查询失败）");
+  }
+  return expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1MB");
 }
 
-std::vector<Text> doneThenReport() {
-  std::vector<Text> lines{Text(kCleanupDone)};
-  for (const Text& line : afterReport()) lines.push_back(line);
-  return lines;
+std::vector<Text> doneThenReport(bool reportRead = true) {
+  return expected::joined({{expected::cleanupDoneLine()}, afterReport(reportRead)});
 }
 
 std::vector<Text> failedThenReport() {
-  const Text rule(kCleanupRuleLength, u'-');
-  std::vector<Text> lines{rule,
-                          Text(kCleanupFailed),
-                          rule,
-                          Text(kCleanupReasons),
-                          Text(kCleanupReason1),
-                          Text(kCleanupReason2),
-                          Text(kCleanupReason3),
-                          Text(kCleanupReason4)};
-  for (const Text& line : afterReport()) lines.push_back(line);
   // The scripted ADO answers every query with the file rows, so the recovery
   // model read back after the restore is not there.
-  lines.emplace_back(
-      u"警告：读不到恢复模式，数据库可能仍是简单恢复模式（SIMPLE）；请联系Tavrel检查");
-  return lines;
+  return expected::joined(
+      {expected::cleanupFailureBlock(), afterReport(), {expected::recoveryUnknownReason()}});
 }
 
 // How the cleanup batch goes at the first press.
@@ -61,6 +52,10 @@ struct BatchCase {
   bool failForever;  // a step past the failure is impossible (connection lost)
   bool openFails;
   bool succeeds;
+  // At the first press, the CreateObject("ADODB.Recordset") with this index
+  // is refused, counted from the first the record set asked for; -1: none.
+  int refusedRecordset = -1;
+  bool afterReportRead = true;  // at the first press
 };
 
 void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
@@ -104,16 +99,17 @@ class CleanupOverAdo : public ::testing::TestWithParam<BatchCase> {
 
 TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
   const BatchCase& c = GetParam();
-  const Text batch(kCleanupBatch);
+  const Text batch = expected::cleanupBatchUtf16();
   const Text restore(kRestoreFullRecovery);
   const Text report(kReportQuery);
   ado_.stepsApplyTo = [&](const Text& s) { return s == batch; };
   ado_.nextSteps = c.steps;
   ado_.failForever = c.failForever;
   ado_.statementFails = [&](const Text& s) { return c.openFails && s == batch; };
+  ado_.refuseRecordsetCreation = c.refusedRecordset;
 
   workflow_.cleanLog();
-  EXPECT_EQ(window_.lines, c.succeeds ? doneThenReport() : failedThenReport());
+  EXPECT_EQ(window_.lines, c.succeeds ? doneThenReport(c.afterReportRead) : failedThenReport());
   if (c.succeeds) {
     EXPECT_TRUE(connectionsOf(restore).empty()) << "nothing extra after a successful batch";
   } else {
@@ -123,7 +119,8 @@ TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
     EXPECT_EQ(opened(restore), 1);
     EXPECT_NE(on[0], connectionsOf(batch).at(0));
   }
-  EXPECT_EQ(opened(report), 2);
+  const int reportsRead = c.afterReportRead ? 2 : 1;
+  EXPECT_EQ(opened(report), reportsRead);
 
   // The second press, with the server well again.
   ado_.nextSteps.clear();
@@ -132,7 +129,7 @@ TEST_P(CleanupOverAdo, AfterReportRestoreAndASecondCleanupWork) {
   workflow_.cleanLog();
   EXPECT_EQ(window_.lines, doneThenReport());
   EXPECT_EQ(opened(batch), c.openFails ? 1 : 2);
-  EXPECT_EQ(opened(report), 3);
+  EXPECT_EQ(opened(report), reportsRead + 1);
   EXPECT_EQ(connectionsOf(restore).size(), c.succeeds ? 0u : 1u);
 }
 
@@ -147,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // The shrink's connection is gone: no step past the failure works,
                       // and the statements after it are let go with the Recordset.
                       BatchCase{"NoStepPastTheFailure", {Step::result}, true, false, false},
-                      BatchCase{"OpenFails", {}, false, true, false}),
+                      BatchCase{"OpenFails", {}, false, true, false},
+                      // ADO could not make the Recordset after the one of the first
+                      // report: that report after the batch reads nothing, yet the next
+                      // statement gets a Recordset.
+                      BatchCase{"ARecordsetCannotBeHadOnce", {}, false, false, true, 1, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The POSIX file backend: drive letters stand for folders from the settings.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,13 +65,27 @@ TEST_F(PosixFiles, ReadsWholeFilesAndNothingElse) {
   EXPECT_EQ(access.readTextFile(u"U:\\admin.quenby.go\\web.config"), u"");
 }
 
+// Root reads every file, so as root (as the tests run here) the reading is
+// done in a child process that has become the unprivileged user 65534.
 TEST_F(PosixFiles, UnreadableFileReadsAsEmpty) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   write("t/locked.config", "<add key=\"DbServerIp\" value=\"10.1.2.3\" />");
   ::chmod((root_ / "t" / "locked.config").c_str(), 0);
+  // mkdtemp made the folder for its owner only; the other user must reach the file.
+  ::chmod(root_.c_str(), 0755);
   const SystemFileAccess access = files();
-  EXPECT_TRUE(access.fileExists(u"T:\\locked.config"));
-  EXPECT_EQ(access.readTextFile(u"T:\\locked.config"), u"");
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+          std::fputs("can't become user 65534\n", stderr);
+          std::_Exit(2);
+        }
+        const bool exists = access.fileExists(u"T:\\locked.config");
+        const Text text = access.readTextFile(u"T:\\locked.config");
+        std::fprintf(stderr, "exists %d, %zu characters read\n", exists, text.size());
+        std::_Exit(exists && text.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

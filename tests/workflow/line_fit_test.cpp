@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                 12,
                 u"Login failed for user 'sa'.",
                 {u"Login failed", u"  for user", u"  'sa'."}},
+        // No line starts with closing punctuation; an opening bracket goes down
+        // with the word it opens.
+        FitCase{
+            "ClosingPunctuationStaysUp", 6, u"一二三四五六，七八", {u"一二三四五", u"  六，七八"}},
+        FitCase{"OpeningBracketGoesDown", 7, u"一二三四五（ABC）", {u"一二三四五", u"  （ABC）"}},
         // A word longer than half a line is cut where the line ends.
         FitCase{"LongWordIsCut", 8, u"ab Unreachable", {u"ab Unrea", u"  chable"}},
         FitCase{"FourthLineBecomesAnEllipsis",

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/expected_lines.h"
 #include "workflow/log_cleanup_workflow.h"
 #include "workflow_fakes.h"
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EntryWithoutClosingMarkIsEmpty",
              webConfig("<add key=\"DbServerIp\" value=\"10.1.2.3\">"), std::nullopt, false, u"",
              false},
-        Case{"TabsAndLineBreaksInsideTheEntryAreTrimmed",
+        Case{"EntrySpreadOverLinesWithTabs",
              webConfig("<add key=\"DbServerIp\"\r\n\tvalue=\"10.1.2.3\"\r\n\t/>"), std::nullopt,
              false, u"10.1.2.3", false},
         Case{"Utf16LittleEndianWithMark", "\xFF\xFE" + utf16(webConfig(kEntryT), false),
@@ -126,9 +127,7 @@ TEST(NodeDetectionPassiveNode, NeitherFileAndClearTellsToUseTheOtherNode) {
 
   LogCleanupWorkflow(window, database, files, serverAddress, password).initialiseSystem();
 
-  EXPECT_EQ(window.lines,
-            (std::vector<Text>{u"请在另外一台节点运行", u"每次执行程序都会检测适合的节点执行程序",
-                               u"所以，有可能每次都不一样，这属于正常现象"}));
+  EXPECT_EQ(window.lines, expected::otherNodeLines());
   EXPECT_TRUE(database.calls.empty());
   EXPECT_EQ(serverAddress, u"unchanged");
   EXPECT_TRUE(window.initVisible);

@@ -121,7 +121,7 @@ struct Fixture {
   Text serverAddress = u"10.1.2.3";
   Text password = u"secret";
   LogCleanupWorkflow workflow{window,        database, files,
-                              serverAddress, password, {u"在凭据管理器里保存 sa 的密码", {}}};
+                              serverAddress, password, {{u"在凭据管理器里保存 sa 的密码"}, {}}};
 };
 
 // ---------------------------------------------------------------------------
@@ -214,7 +214,7 @@ struct MissingCase {
   bool viaWebConfig;  // the address comes from a T: web.config without the entry
   Text address;
   Text password;
-  Text hint;
+  std::vector<Text> hint;
   std::vector<Text> reasons;
 };
 
@@ -250,33 +250,43 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             u"stale",
             u"pw",
-            u"hint",
+            {u"hint"},
             {u"原因：T:\\halvo.quenby.go\\web.config 里读不到数据库服务器地址（DbServerIp），"
              u"没有连接；请检查这个文件"}},
         MissingCase{"NoAddressFromNoFile",
                     false,
                     u"",
                     u"pw",
-                    u"hint",
+                    {u"hint"},
                     {u"原因：没有数据库服务器地址，没有连接"}},
         MissingCase{"NoPassword",
                     false,
                     u"10.1.2.3",
                     u"",
-                    u"运行 cmdkey /generic:kestrun-log-tool /user:sa /pass",
+                    {u"运行 cmdkey /generic:kestrun-log-tool /user:sa /pass"},
                     {u"原因：没有设置数据库登录密码，没有连接",
                      u"设置方法：运行 cmdkey /generic:kestrun-log-tool /user:sa /pass"}},
+        // A hint of two ways: each a reason of its own, so that neither is cut.
+        MissingCase{"NoPasswordTwoWays",
+                    false,
+                    u"10.1.2.3",
+                    u"",
+                    {u"把密码写进 ~/.config/kestrun-log-tool/database-password",
+                     u"或者设置环境变量 KESTRUN_DATABASE_PASSWORD"},
+                    {u"原因：没有设置数据库登录密码，没有连接",
+                     u"设置方法：把密码写进 ~/.config/kestrun-log-tool/database-password",
+                     u"或者设置环境变量 KESTRUN_DATABASE_PASSWORD"}},
         MissingCase{"NoPasswordAndNoHint",
                     false,
                     u"10.1.2.3",
                     u"",
-                    u"",
+                    {},
                     {u"原因：没有设置数据库登录密码，没有连接"}},
         MissingCase{"Neither",
                     false,
                     u"",
                     u"",
-                    u"hint",
+                    {u"hint"},
                     {u"原因：没有数据库服务器地址，没有连接",
                      u"原因：没有设置数据库登录密码，没有连接", u"设置方法：hint"}}),
     [](const ::testing::TestParamInfo<MissingCase>& p) { return std::string(p.param.name); });
@@ -841,7 +851,7 @@ TEST(StepOutcome, KeepsTheRawValuesAndTheSizesBeforeAndAfter) {
   Text address = f.serverAddress;
   FakeDatabase database;
   database.rows[1].size = 1408;
-  LogCleanupWorkflow next(f.window, database, f.files, address, f.password, {u"", start.facts});
+  LogCleanupWorkflow next(f.window, database, f.files, address, f.password, {{}, start.facts});
   next.cleanLog();
   const StepOutcome& cleanup = next.outcome();
   EXPECT_EQ(cleanup.step, StepKind::cleanup);

@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "tests/support/expected_lines.h"
 #include "workflow/log_cleanup_workflow.h"
 #include "workflow/size_text.h"
 #include "workflow_fakes.h"
 
 namespace workflow_test {
 namespace {
-
-const Text kRule44(44, u'-');
-const Text kRule52(52, u'-');
 
 struct Fixture {
   FakeWindow window;
@@ -103,11 +101,8 @@ TEST(ConnectAndReport, SuccessLeavesTheTenLinesAndSwapsTheButtons) {
 
   EXPECT_EQ(f.database.connectArgs,
             (std::vector<Text>{u"10.1.2.3", u"Maroveldb", u"sa", u"secret"}));
-  EXPECT_EQ(
-      f.window.lines,
-      (std::vector<Text>{u"本系列 系统环境初始化成功，请查看日志大小", u"小于50M就不要操作了！",
-                         kRule44, u"已找到数据库： MarovelDB", u"", u"数据库大小: 1GB", kRule44,
-                         u"已找到日志：MarovelDB_log", u"", u" 日志大小: 1MB"}));
+  EXPECT_EQ(f.window.lines, expected::initialisedLines(u"MarovelDB", u"1GB", u"MarovelDB_log",
+                                                       expected::logSizeLine(u"1MB")));
   EXPECT_EQ(f.database.statements,
             (std::vector<Text>{u"select * from [Maroveldb].[dbo].[sysfiles]"}));
   EXPECT_FALSE(f.database.open) << "the report must leave the record set closed";
@@ -135,16 +130,13 @@ TEST(ConnectAndReport, EachFailureAppendsItsSevenLineBlock) {
   Fixture f;
   f.database.connectResult = 0;
   f.window.lines = {u"earlier line"};
-  const std::vector<Text> block{
-      kRule52, u"", u"", u" 真是失败，没找到数据库，请联系Tavrel处理！", u"", u"", kRule52};
 
   f.workflow.connectAndReport();
   f.workflow.connectAndReport();
 
-  std::vector<Text> expected{u"earlier line"};
-  expected.insert(expected.end(), block.begin(), block.end());
-  expected.insert(expected.end(), block.begin(), block.end());
-  EXPECT_EQ(f.window.lines, expected);
+  EXPECT_EQ(f.window.lines, expected::joined({{u"earlier line"},
+                                              expected::connectFailureBlock(),
+                                              expected::connectFailureBlock()}));
   EXPECT_EQ(f.database.calls, (std::vector<std::string>{"connect", "connect"}));
   EXPECT_TRUE(f.window.initVisible);
   EXPECT_FALSE(f.window.cleanVisible);
@@ -173,10 +165,8 @@ TEST_P(ReportRows, ReportsTheFirstTwoRows) {
   f.database.queryWorks = c.queryWorks;
   f.database.rows = c.rows;
   f.workflow.reportSizes();
-  EXPECT_EQ(f.window.lines,
-            (std::vector<Text>{kRule44, u"已找到数据库： " + c.dataName, u"",
-                               u"数据库大小: " + c.dataSize, kRule44, u"已找到日志：" + c.logName,
-                               u"", u" 日志大小: " + c.logSize}));
+  EXPECT_EQ(f.window.lines, expected::initialReport(c.dataName, c.dataSize, c.logName,
+                                                    expected::logSizeLine(c.logSize)));
   EXPECT_FALSE(f.window.initVisible);
   EXPECT_TRUE(f.window.cleanVisible);
 }

@@ -18,9 +18,29 @@ std::string batchEndName(BatchOutcome::End end) {
       return "disconnect";
     case BatchOutcome::End::kFatal:
       return "fatal";
+    case BatchOutcome::End::kSilent:
+      return "silent";
   }
   return "completed";
 }
+
+namespace {
+
+// silent-from: this statement, or an earlier one on any connection, silences the server.
+bool fallsSilent(const std::string& statement, const Faults& faults, ReplySink& sink,
+                 BatchOutcome& out) {
+  for (const std::string& match : faults.silentFrom) {
+    if (containsNoCase(statement, match)) {
+      out.silentAt = statement;
+      break;
+    }
+  }
+  if (out.silentAt.empty() && !sink.silenced()) return false;
+  out.end = BatchOutcome::End::kSilent;
+  return true;
+}
+
+}  // namespace
 
 BatchOutcome runBatch(Engine& engine, ExecContext& ctx, std::string_view text, const Faults& faults,
                       ReplySink& sink) {
@@ -37,6 +57,7 @@ BatchOutcome runBatch(Engine& engine, ExecContext& ctx, std::string_view text, c
     return out;
   }
   for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (fallsSilent(statements[i], faults, sink, out)) return out;
     bool attention = sink.attentionArrived();
     for (const StatementDelay& d : faults.statementDelays) {
       if (!attention && containsNoCase(statements[i], d.match)) attention = sink.pause(d.ms);

@@ -20,6 +20,8 @@ class ReplySink {
   virtual bool attentionArrived() = 0;
   // Waits up to `ms` (a statement-delay fault); true as soon as ATTENTION arrives.
   virtual bool pause(int ms) = 0;
+  // Asked before each statement: true once the server has fallen silent (silent-from).
+  virtual bool silenced() { return false; }
 };
 
 struct BatchOutcome {
@@ -29,10 +31,12 @@ struct BatchOutcome {
     kAttention,   // the client cancelled; the acknowledgement has been sent
     kDisconnect,  // a disconnect fault matched: the reply must be cut off here
     kFatal,       // an error of class 20 or above: the connection ends after the reply
+    kSilent,      // silent-from: nothing more may be sent, from this statement on
   };
   End end = End::kCompleted;
   int statementsRun = 0;
   std::vector<std::string> errors;  // "number: text", in order
+  std::string silentAt;  // kSilent: the statement that matched silent-from ("" if another did)
 };
 
 std::string batchEndName(BatchOutcome::End end);

@@ -50,19 +50,11 @@ Database newDatabase(std::string name) {
   return db;
 }
 
-namespace {
-
-void truncateInactiveLog(Database& db) {
-  for (DbFile& f : db.files) {
-    if (f.isLog) f.used = std::min(f.used, f.active);
-  }
-}
-
-}  // namespace
-
 Catalog::Catalog(std::vector<Database> databases) : databases_(std::move(databases)) {
   for (Database& db : databases_) {
-    if (db.recovery == Recovery::kSimple) truncateInactiveLog(db);
+    for (BackupRecord& b : db.backups) history_.push_back({db.name, std::move(b)});
+    db.backups.clear();
+    if (db.recovery == Recovery::kSimple) truncateLog(db);
   }
 }
 
@@ -94,7 +86,7 @@ bool Catalog::setRecovery(std::string_view database, Recovery model) {
   Database* db = find(database);
   if (!db) return false;
   db->recovery = model;
-  if (model == Recovery::kSimple) truncateInactiveLog(*db);
+  if (model == Recovery::kSimple) truncateLog(*db);
   return true;
 }
 
@@ -110,8 +102,9 @@ std::optional<ShrinkResult> Catalog::shrinkFile(std::string_view database,
   DbFile& f = *it;
   std::int64_t floor = f.used;
   if (!req.truncateOnly && req.targetMb) floor = std::max(floor, *req.targetMb * 128);
-  f.size = std::min(f.size, floor);
-  return ShrinkResult{db->id, f.fileId, f.size, f.minimum, f.used, f.used};
+  const bool endInUse = f.isLog && takeLogEndInUse(*db);
+  if (!endInUse) f.size = std::min(f.size, floor);
+  return ShrinkResult{f.name, endInUse, db->id, f.fileId, f.size, f.minimum, f.used, f.used};
 }
 
 bool Catalog::createDatabase(Database db) {
@@ -120,7 +113,7 @@ bool Catalog::createDatabase(Database db) {
   int highest = 4;  // 1 to 4 belong to the system databases
   for (const Database& d : databases_) highest = std::max(highest, d.id);
   db.id = highest + 1;
-  if (db.recovery == Recovery::kSimple) truncateInactiveLog(db);
+  if (db.recovery == Recovery::kSimple) truncateLog(db);
   databases_.push_back(std::move(db));
   return true;
 }
@@ -179,6 +172,8 @@ std::string Catalog::stateJson() const {
     }
     JsonObject d;
     d.num("id", db.id).str("recovery", recoveryName(db.recovery)).raw("files", files.text());
+    d.str("reuse_wait", reuseWaitName(db.reuseWait))
+        .raw("open_transactions", openTransactionsJson(db, live_));
     all.raw(db.name, d.text());
   }
   return all.text();

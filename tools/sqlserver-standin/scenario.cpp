@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <stdexcept>
 
 #include "text.h"
@@ -114,6 +115,102 @@ void parseFile(Database& db, const std::vector<std::string>& words) {
   db.files.push_back(std::move(f));
 }
 
+// "yyyy-mm-dd", "yyyy-mm-dd hh:mi:ss" or "yyyy-mm-ddThh:mi:ss", a date SQL Server's
+// datetime can hold; in the form convert(nvarchar(19), ..., 120) gives.
+std::string backupDate(const std::string& word) {
+  const bool withTime = word.size() == 19 && (word[10] == ' ' || word[10] == 'T');
+  auto digits = [&](std::size_t at, std::size_t n, int min, int max) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(word.data() + at, word.data() + at + n, v);
+    if (ec != std::errc() || end != word.data() + at + n || v < min || v > max) return -1;
+    return v;
+  };
+  const bool shapeOk = (word.size() == 10 || withTime) && word[4] == '-' && word[7] == '-' &&
+                       (!withTime || (word[13] == ':' && word[16] == ':'));
+  const int year = shapeOk ? digits(0, 4, 1753, 9999) : -1;
+  const int month = shapeOk ? digits(5, 2, 1, 12) : -1;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int day = month > 0 ? digits(8, 2, 1, kDays[month - 1] + (month == 2 && leap ? 1 : 0)) : -1;
+  const bool timeOk = !withTime || (digits(11, 2, 0, 23) >= 0 && digits(14, 2, 0, 59) >= 0 &&
+                                    digits(17, 2, 0, 59) >= 0);
+  if (year < 0 || month < 0 || day < 0 || !timeOk) {
+    throw ParseError("expected a date yyyy-mm-dd or \"yyyy-mm-dd hh:mi:ss\", got '" + word + "'");
+  }
+  return withTime ? word.substr(0, 10) + " " + word.substr(11) : word + " 00:00:00";
+}
+
+ScenarioTransaction parseOpenTransaction(const std::vector<std::string>& words) {
+  Args a(words, 1);
+  ScenarioTransaction t;
+  t.session = {60, "sa", "WEB01", "Microsoft SQL Server Management Studio - Query"};
+  t.ageSeconds = 3600;
+  while (!a.done()) {
+    std::string key = a.next("option");
+    if (key == "session") {
+      t.session.sessionId = static_cast<int>(number(a.next("session id"), 1, 32767));
+    } else if (key == "login") {
+      t.session.login = a.next("login name");
+    } else if (key == "host") {
+      t.session.host = a.next("host name");
+    } else if (key == "program") {
+      t.session.program = a.next("program name");
+    } else if (key == "age") {
+      t.ageSeconds = number(a.next("age in seconds"), 0, 3153600000);
+    } else {
+      throw ParseError("unknown open-transaction option '" + key + "'");
+    }
+  }
+  return t;
+}
+
+// The settings that explain a log (per database: reuse-wait, log-end-in-use,
+// open-transaction, log-backup, full-backup; for the server: old-server). false when the
+// line is none of them. `reuseWaitGiven` collects the databases with their own reuse-wait.
+bool parseLogSetting(Scenario& s, std::set<std::size_t>& reuseWaitGiven,
+                     const std::vector<std::string>& words) {
+  const std::string& kw = words[0];
+  if (kw == "old-server") {
+    if (words.size() != 1) throw ParseError("old-server takes nothing");
+    s.oldServer = true;
+    return true;
+  }
+  if (kw != "reuse-wait" && kw != "log-end-in-use" && kw != "open-transaction" &&
+      kw != "log-backup" && kw != "full-backup") {
+    return false;
+  }
+  if (s.databases.empty()) throw ParseError(kw + " before any database");
+  Database& db = s.databases.back();
+  Args a(words, 1);
+  if (kw == "reuse-wait") {
+    const std::string& value = a.next("reuse wait");
+    auto wait = parseReuseWait(value);
+    if (!wait) throw ParseError("unknown reuse wait '" + value + "' (see log_reuse_wait_desc)");
+    db.reuseWait = *wait;
+    reuseWaitGiven.insert(s.databases.size() - 1);
+  } else if (kw == "log-end-in-use") {
+    db.logEndInUse = a.done() ? -1 : static_cast<int>(number(a.next("count"), 1, 1000000));
+  } else if (kw == "open-transaction") {
+    db.openTransactions.push_back(parseOpenTransaction(words));
+    return true;
+  } else {
+    db.backups.push_back({kw == "log-backup" ? 'L' : 'D', backupDate(a.next("date"))});
+  }
+  if (!a.done()) throw ParseError("unexpected text after " + kw);
+  return true;
+}
+
+// A database with an open transaction of the scenario waits on it, unless the scenario
+// says otherwise.
+void finishLogSettings(Scenario& s, const std::set<std::size_t>& reuseWaitGiven) {
+  for (std::size_t i = 0; i < s.databases.size(); ++i) {
+    Database& db = s.databases[i];
+    if (!db.openTransactions.empty() && !reuseWaitGiven.contains(i)) {
+      db.reuseWait = ReuseWait::kActiveTransaction;
+    }
+  }
+}
+
 void parseFault(Faults& faults, const std::vector<std::string>& words) {
   Args a(words, 1);
   std::string kind = a.next("fault kind");
@@ -130,6 +227,8 @@ void parseFault(Faults& faults, const std::vector<std::string>& words) {
     faults.statementDelays.push_back(std::move(d));
   } else if (kind == "no-answer") {
     faults.noAnswer = true;
+  } else if (kind == "silent-from") {
+    faults.silentFrom.push_back(a.next("text to match"));
   } else if (kind == "statement-error") {
     StatementFault f;
     f.match = a.next("text to match");
@@ -152,6 +251,10 @@ void parseFault(Faults& faults, const std::vector<std::string>& words) {
     faults.disconnectOn.push_back(a.next("text to match"));
   } else if (kind == "availability-group") {
     faults.availabilityGroup = true;
+  } else if (kind == "fail-once-after") {
+    std::string after = a.next("text that arms it");
+    faults.failOnceAfter =
+        std::make_shared<FailOnceAfter>(std::move(after), a.next("text to match"));
   } else {
     throw ParseError("unknown fault '" + kind + "'");
   }
@@ -206,6 +309,7 @@ void finish(Scenario& s) {
 
 ScenarioResult parseScenario(std::string_view text) {
   Scenario s;
+  std::set<std::size_t> reuseWaitGiven;
   int lineNo = 0;
   try {
     std::size_t pos = 0;
@@ -253,6 +357,7 @@ ScenarioResult parseScenario(std::string_view text) {
       } else if (kw == "file") {
         if (s.databases.empty()) throw ParseError("file before any database");
         parseFile(s.databases.back(), words);
+      } else if (parseLogSetting(s, reuseWaitGiven, words)) {
       } else if (kw == "fault") {
         parseFault(s.faults, words);
       } else {
@@ -262,6 +367,7 @@ ScenarioResult parseScenario(std::string_view text) {
   } catch (const ParseError& e) {
     return {std::nullopt, "line " + std::to_string(lineNo) + ": " + e.what()};
   }
+  finishLogSettings(s, reuseWaitGiven);
   finish(s);
   return {std::move(s), ""};
 }

@@ -2,12 +2,14 @@
 // inject. Read from a small line-based file (format in README.md) or built for --demo.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog.h"
+#include "fail_once_after.h"
 
 namespace standin {
 
@@ -36,6 +38,9 @@ struct Faults {
   std::vector<StatementDelay> statementDelays;
   std::vector<std::string> disconnectOn;  // drop the connection mid-reply at such a statement
   bool availabilityGroup = false;         // ALTER DATABASE ... SET RECOVERY fails with 1468
+  std::shared_ptr<FailOnceAfter> failOnceAfter;  // shared by every connection
+  // From the first statement containing such a text on, no connection is answered again.
+  std::vector<std::string> silentFrom;
 };
 
 enum class SysfilesText { kNVarChar, kNChar };
@@ -46,6 +51,8 @@ struct Scenario {
   SysfilesText sysfilesText = SysfilesText::kNVarChar;
   std::vector<Database> databases;  // master is always among them
   Faults faults;
+  // SQL Server 2000: no sys schema, so sys.databases and the sys.dm_* views answer 208.
+  bool oldServer = false;
 };
 
 struct ScenarioResult {

@@ -16,17 +16,39 @@ namespace {
 constexpr std::uint32_t kProgramVersion = 0x0F0007D0;  // 15.0.2000
 constexpr std::uint32_t kTds72 = 0x72090002;
 
+// User sessions are numbered from 51, as on SQL Server, passing over the ids of the
+// scenario's open transactions so that a session id names one session.
+std::uint16_t takeSessionId(ServerState& server) {
+  for (;;) {
+    int id = server.nextSessionId++;
+    if (id > 32767) {
+      server.nextSessionId = 52;
+      id = 51;
+    }
+    if (!server.catalog.sessionIdReserved(id)) return static_cast<std::uint16_t>(id);
+  }
+}
+
 }  // namespace
 
 Session::Session(int fd, int id, std::string peer, ServerState& server)
     : io_(fd),
       id_(id),
-      spid_(static_cast<std::uint16_t>(50 + id % 30000)),
+      spid_(takeSessionId(server)),
       peer_(std::move(peer)),
       server_(server),
       engine_(server.catalog, server.scenario, u"SQLSTANDIN") {}
 
 void Session::logEvent(JsonObject event) { server_.log.write(std::move(event.num("conn", id_))); }
+
+void Session::staySilent(const char* during, const std::string& statement) {
+  JsonObject event;
+  event.str("event", "fault").str("fault", "silent").str("during", during);
+  if (!statement.empty()) event.str("statement", statement);
+  logEvent(std::move(event));
+  while (!server_.stopping && io_.discard()) {
+  }
+}
 
 std::optional<tds::Message> Session::readMessage() {
   for (;;) {
@@ -76,9 +98,13 @@ void Session::run() {
     logEvent(JsonObject().str("event", "fault").str("fault", "no-answer"));
     while (!server_.stopping && io_.discard()) {
     }
+  } else if (silenced()) {
+    staySilent("connect");
   } else if (auto login = readLoginRequest(); login && handleLogin(*login)) {
     serveRequests();
   }
+  // The connection's end rolls its transaction back.
+  server_.catalog.endTransaction(spid_);
   io_.close();
   open = --server_.openConnections;
   logEvent(JsonObject().str("event", "close").num("open", open));
@@ -92,6 +118,10 @@ std::optional<tds::Message> Session::readLoginRequest() {
       logEvent(JsonObject().str("event", "protocol-error").str("detail", "malformed PRELOGIN"));
       return std::nullopt;
     }
+    if (silenced()) {
+      staySilent("prelogin");
+      return std::nullopt;
+    }
     logEvent(JsonObject()
                  .str("event", "prelogin")
                  .num("client_encryption", req->encryption.value_or(0))
@@ -100,6 +130,10 @@ std::optional<tds::Message> Session::readLoginRequest() {
     msg = readMessage();
   }
   if (!msg) return std::nullopt;
+  if (silenced()) {
+    staySilent("login");
+    return std::nullopt;
+  }
   if (msg->type == tds::kTds5Login) {
     // Only TDS 7.x is served; a 5.0 login also carries its password in clear text.
     logEvent(JsonObject().str("event", "login").str("tds", "5.0").str("outcome", "refused"));
@@ -118,6 +152,10 @@ void Session::serveRequests() {
   while (!server_.stopping) {
     auto msg = readMessage();
     if (!msg) return;
+    if (silenced()) {
+      staySilent("request");
+      return;
+    }
     if (msg->type == tds::kSqlBatch) {
       if (!handleBatch(*msg)) return;
     } else if (msg->type == tds::kAttention) {
@@ -174,6 +212,10 @@ bool Session::handleLogin(const tds::Message& msg) {
     logEvent(std::move(event.str("outcome", "abandoned")));
     return false;
   }
+  if (silenced()) {
+    staySilent("login");
+    return false;
+  }
 
   tds::TokenWriter w;
   auto fail = [&](const char* outcome, int number) {
@@ -206,6 +248,7 @@ bool Session::handleLogin(const tds::Message& msg) {
   }
 
   ctx_.database = *database;
+  ctx_.session = {spid_, user, utf16ToUtf8(login->hostName), utf16ToUtf8(login->appName)};
   std::size_t asked = login->packetSize ? login->packetSize : tds::kDefaultPacketSize;
   std::size_t size = server_.scenario.packetSize > 0
                          ? static_cast<std::size_t>(server_.scenario.packetSize)
@@ -220,8 +263,9 @@ bool Session::handleLogin(const tds::Message& msg) {
               utf8ToUtf16(std::to_string(asked)));
   w.done(tds::kDoneFinal, tds::kCmdNone, 0);
   ++server_.successfulLogins;
-  logEvent(
-      std::move(event.str("outcome", "ok").num("packet_size", static_cast<std::int64_t>(size))));
+  logEvent(std::move(event.str("outcome", "ok")
+                         .num("packet_size", static_cast<std::int64_t>(size))
+                         .num("session", spid_)));
   if (!send(tds::kReply, w.take(), tds::kDefaultPacketSize)) return false;
   packetSize_ = size;
   return true;
@@ -278,14 +322,19 @@ namespace {
 class SocketSink : public ReplySink {
  public:
   SocketSink(tds::MessageFramer& framer, SocketIo& io, std::function<bool()> attention,
-             std::function<bool(int)> pause)
-      : framer_(framer), io_(io), attention_(std::move(attention)), pause_(std::move(pause)) {}
+             std::function<bool(int)> pause, std::function<bool()> silenced)
+      : framer_(framer),
+        io_(io),
+        attention_(std::move(attention)),
+        pause_(std::move(pause)),
+        silenced_(std::move(silenced)) {}
   void send(const Bytes& tokens) override {
     framer_.append(tokens);
     if (ok_) ok_ = io_.writeAll(framer_.takeReady());
   }
   bool attentionArrived() override { return attention_(); }
   bool pause(int ms) override { return pause_(ms); }
+  bool silenced() override { return silenced_(); }
   bool ok() const { return ok_; }
 
  private:
@@ -293,6 +342,7 @@ class SocketSink : public ReplySink {
   SocketIo& io_;
   std::function<bool()> attention_;
   std::function<bool(int)> pause_;
+  std::function<bool()> silenced_;
   bool ok_ = true;
 };
 
@@ -323,8 +373,9 @@ bool Session::handleBatch(const tds::Message& msg) {
         if (attentionDuringDelay) return true;
         return takeAttentionIfPending();
       },
-      [&](int ms) { return pauseWatchingAttention(ms); });
+      [&](int ms) { return pauseWatchingAttention(ms); }, [&] { return silenced(); });
   outcome = runBatch(engine_, ctx_, text, faults, sink);
+  if (!outcome.silentAt.empty()) server_.silent = true;
 
   if (outcome.end == BatchOutcome::End::kAttention) {
     logEvent(JsonObject().str("event", "attention").str("during", "batch"));
@@ -344,6 +395,11 @@ bool Session::handleBatch(const tds::Message& msg) {
                .str("current_database", ctx_.database)
                .raw("databases", server_.catalog.stateJson()));
 
+  if (outcome.end == BatchOutcome::End::kSilent || silenced()) {
+    // What is still in the framer stays there: a stuck server flushes nothing.
+    staySilent("batch", outcome.silentAt);
+    return false;
+  }
   if (outcome.end == BatchOutcome::End::kDisconnect) {
     logEvent(JsonObject().str("event", "fault").str("fault", "disconnect"));
     io_.writeAll(framer.takeUnfinished());

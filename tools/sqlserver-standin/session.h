@@ -26,6 +26,8 @@ struct ServerState {
   std::atomic<int> successfulLogins{0};
   std::atomic<int> openConnections{0};
   std::atomic<bool> stopping{false};
+  std::atomic<bool> silent{false};  // silent-from has matched: nobody is answered again
+  std::atomic<int> nextSessionId{51};
 };
 
 class Session {
@@ -55,6 +57,10 @@ class Session {
   // A non-blocking look: consumes and reports an ATTENTION packet at the head of the input.
   bool takeAttentionIfPending();
   void logEvent(JsonObject event);
+  // silent-from: once the server is silent, a connection reads and drops what comes, never
+  // answers and never closes its end, until the client leaves or the server stops.
+  bool silenced() const { return server_.silent; }
+  void staySilent(const char* during, const std::string& statement = "");
 
   SocketIo io_;
   int id_;

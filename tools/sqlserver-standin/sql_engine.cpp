@@ -168,6 +168,15 @@ StatementReply Statement::dbccShrinkFile() {
                     "' in sys.database_files. The file either does not exist, or was dropped.");
     return reply.finish();
   }
+  if (result->logEndInUse && !quiet) {
+    // Before the result set, where SQL Server puts it; NO_INFOMSGS silences it as any other
+    // message of class 10.
+    reply.info(9008,
+               "Cannot shrink log file " + std::to_string(result->fileId) + " (" +
+                   result->fileName +
+                   ") because the logical log file located at the end of the file is in use.",
+               1, 10);
+  }
   std::vector<tds::Column> cols = {
       {u"DbId", tds::ColumnType::kInt, 0},        {u"FileId", tds::ColumnType::kInt, 0},
       {u"CurrentSize", tds::ColumnType::kInt, 0}, {u"MinimumSize", tds::ColumnType::kInt, 0},
@@ -197,6 +206,10 @@ StatementReply Engine::execute(std::string_view statement, ExecContext& ctx) {
       return reply.finish();
     }
   }
+  if (const auto& once = scenario_.faults.failOnceAfter; once && once->fails(statement)) {
+    reply.error(50000, 16, "Injected error 50000.");
+    return reply.finish();
+  }
 
   sql::LexResult lex = sql::tokenize(statement);
   if (!lex.ok) {
@@ -206,6 +219,7 @@ StatementReply Engine::execute(std::string_view statement, ExecContext& ctx) {
   }
   Cursor c(lex.tokens);
   Statement st{catalog_, scenario_, ctx, reply, c};
+  if (auto r = st.logAndTransactionStatement()) return std::move(*r);
   if (c.keyword("SELECT")) return st.select();
   if (c.keyword("USE")) return st.use();
   if (c.keyword("CREATE")) return st.createDatabase();

@@ -15,6 +15,9 @@ namespace standin {
 // Per-connection state a statement can read or change.
 struct ExecContext {
   std::string database;
+  SessionInfo session{};  // @@SPID and who owns this connection's transaction
+  int tranCount = 0;      // @@TRANCOUNT
+  std::uint64_t transactionDescriptor = 0;
 };
 
 // One statement's reply: its tokens, then the fields of its closing DONE, which the batch

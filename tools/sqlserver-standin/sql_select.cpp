@@ -55,11 +55,15 @@ Table databases(const std::vector<Database>& all) {
       {u"state_desc", ColumnType::kNVarChar, 60},
       {u"user_access_desc", ColumnType::kNVarChar, 60},
       {u"recovery_model_desc", ColumnType::kNVarChar, 60},
+      {u"log_reuse_wait", ColumnType::kTinyInt, 0},
+      {u"log_reuse_wait_desc", ColumnType::kNVarChar, 60},
   };
   for (const Database& db : all) {
     t.rows.push_back({utf8ToUtf16(db.name), static_cast<std::int64_t>(db.id), u"ONLINE",
                       utf8ToUtf16(userAccessName(db.userAccess)),
-                      utf8ToUtf16(recoveryName(db.recovery))});
+                      utf8ToUtf16(recoveryName(db.recovery)),
+                      static_cast<std::int64_t>(reuseWaitNumber(db.reuseWait)),
+                      utf8ToUtf16(reuseWaitName(db.reuseWait))});
   }
   return t;
 }

@@ -29,6 +29,8 @@ class Cursor {
   // Digits that fit a 32-bit signed integer.
   std::optional<std::int64_t> number();
   const sql::Token* peek() const { return atEnd() ? nullptr : &t_[i_]; }
+  // The whole statement, for the parsers that compare its shape.
+  const std::vector<sql::Token>& tokens() const { return t_; }
   void advance() { ++i_; }
   // The token where parsing gave up, for "Incorrect syntax near".
   std::string near() const;
@@ -85,6 +87,11 @@ struct Statement {
   StatementReply alterDatabase();   // sql_database.cpp
   StatementReply raiseError();      // sql_raise.cpp
   StatementReply throwError();      // sql_raise.cpp
+  // Asked first: the queries that explain a log (their fixed shapes, @@SPID, what an old
+  // server lacks; sql_diagnostics.cpp) and transactions (sql_transaction.cpp). nullopt
+  // when the statement is none of these; the cursor is then where it was.
+  std::optional<StatementReply> logAndTransactionStatement();
+  std::optional<StatementReply> transactionStatement();  // sql_transaction.cpp
 };
 
 }  // namespace standin

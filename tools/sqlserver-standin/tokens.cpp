@@ -35,6 +35,22 @@ void TokenWriter::envChangeCollation() {
   });
 }
 
+void TokenWriter::envChangeTransaction(std::uint8_t type, std::uint64_t descriptor) {
+  lengthPrefixed(w_, kEnvChange, [&] {
+    w_.u8(type);
+    const bool begins = type == kEnvBeginTransaction;
+    for (int side = 0; side < 2; ++side) {
+      // Begin: new value is the descriptor, old is empty; commit and rollback the reverse.
+      if ((side == 0) == begins) {
+        w_.u8(8);
+        w_.u64le(descriptor);
+      } else {
+        w_.u8(0);
+      }
+    }
+  });
+}
+
 void TokenWriter::message(const ServerMessage& m) {
   lengthPrefixed(w_, m.severity > 10 ? kError : kInfo, [&] {
     w_.u32le(static_cast<std::uint32_t>(m.number));
@@ -69,14 +85,22 @@ void TokenWriter::colMetadata(const std::vector<Column>& columns) {
   w_.u8(kColMetadata);
   w_.u16le(static_cast<std::uint16_t>(columns.size()));
   for (const Column& c : columns) {
-    w_.u32le(0);     // user type
-    w_.u16le(0x00);  // flags: not nullable, read-only
+    w_.u32le(0);                             // user type
+    w_.u16le(c.nullable ? 0x0001 : 0x0000);  // flags: nullable or not, read-only
     switch (c.type) {
+      case ColumnType::kTinyInt:
+        w_.u8(0x30);
+        break;
       case ColumnType::kSmallInt:
         w_.u8(0x34);
         break;
       case ColumnType::kInt:
-        w_.u8(0x38);
+        if (c.nullable) {
+          w_.u8(0x26);  // INTN
+          w_.u8(4);
+        } else {
+          w_.u8(0x38);
+        }
         break;
       case ColumnType::kNVarChar:
       case ColumnType::kNChar:
@@ -94,15 +118,25 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
   w_.u8(kRow);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const Column& c = columns[i];
+    const bool null = std::holds_alternative<std::monostate>(values[i]);
+    if (null && !c.nullable) throw std::logic_error("NULL in a column that is not nullable");
     switch (c.type) {
+      case ColumnType::kTinyInt:
+        w_.u8(static_cast<std::uint8_t>(std::get<std::int64_t>(values[i])));
+        break;
       case ColumnType::kSmallInt:
         w_.u16le(static_cast<std::uint16_t>(std::get<std::int64_t>(values[i])));
         break;
       case ColumnType::kInt:
-        w_.u32le(static_cast<std::uint32_t>(std::get<std::int64_t>(values[i])));
+        if (c.nullable) w_.u8(null ? 0 : 4);
+        if (!null) w_.u32le(static_cast<std::uint32_t>(std::get<std::int64_t>(values[i])));
         break;
       case ColumnType::kNVarChar:
       case ColumnType::kNChar: {
+        if (null) {
+          w_.u16le(0xFFFF);
+          break;
+        }
         std::u16string text = std::get<std::u16string>(values[i]);
         if (text.size() > c.maxChars) text.resize(c.maxChars);
         if (c.type == ColumnType::kNChar) text.resize(c.maxChars, u' ');

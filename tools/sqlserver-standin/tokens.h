@@ -33,6 +33,9 @@ enum EnvChangeType : std::uint8_t {
   kEnvLanguage = 2,
   kEnvPacketSize = 4,
   kEnvCollation = 7,
+  kEnvBeginTransaction = 8,
+  kEnvCommitTransaction = 9,
+  kEnvRollbackTransaction = 10,
 };
 
 // Current-command codes carried by DONE.
@@ -54,29 +57,36 @@ struct ServerMessage {
   std::int32_t line = 1;
 };
 
-enum class ColumnType { kSmallInt, kInt, kNVarChar, kNChar };
+enum class ColumnType { kTinyInt, kSmallInt, kInt, kNVarChar, kNChar };
 
 struct Column {
   std::u16string name;
   ColumnType type = ColumnType::kInt;
   std::uint16_t maxChars = 0;  // text columns only
+  // A nullable int travels as INTN; a nullable text column only carries the flag.
+  bool nullable = false;
 };
 
-using Value = std::variant<std::int64_t, std::u16string>;
+// NULL (std::monostate) only in a nullable column.
+using Value = std::variant<std::int64_t, std::u16string, std::monostate>;
 
 // Appends tokens to one reply payload.
 class TokenWriter {
  public:
   void envChange(std::uint8_t type, std::u16string_view newValue, std::u16string_view oldValue);
   void envChangeCollation();
+  // Begin (the new descriptor), commit or rollback (the old one) of a transaction: 8-byte
+  // transaction descriptors where the strings of the other types stand.
+  void envChangeTransaction(std::uint8_t type, std::uint64_t descriptor);
   // INFO or ERROR, chosen by the severity.
   void message(const ServerMessage& m);
   void loginAck(std::uint32_t tdsVersion, std::u16string_view program,
                 std::uint32_t programVersion);
   void done(std::uint16_t status, std::uint16_t command, std::uint64_t rows);
   void colMetadata(const std::vector<Column>& columns);
-  // Values in column order; integers for integer columns, text for text columns. nchar
-  // values are blank-padded to the column's length, as the server stores them.
+  // Values in column order; integers for integer columns, text for text columns, NULL where
+  // the column is nullable. nchar values are blank-padded to the column's length, as the
+  // server stores them.
   void row(const std::vector<Column>& columns, const std::vector<Value>& values);
 
   bool empty() const { return w_.size() == 0; }
