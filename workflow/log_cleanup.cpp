@@ -18,8 +18,10 @@ void LogCleanupWorkflow::cleanLog() {
   window_.clearList();
   if (executed == 1) {
     window_.appendLine(Text(kCleanupDone));
-    // Right after execute this first close only ends the statement; the
-    // second one below closes whatever result the batch left open.
+    // Right after execute this first close only ends the statement. The
+    // record set has already let go of the batch's Recordset, so the second
+    // one below finds none to close and answers 0; the after-report's query
+    // gets a fresh Recordset.
     database_.close();
   } else {
     const Text rule(kCleanupRuleLength, u'-');

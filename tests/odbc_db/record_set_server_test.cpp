@@ -153,7 +153,8 @@ TEST_P(CleanupMessages, KeepsEveryStatementsMessagesAndTheShrinksRow) {
   int64_t estimated = -1;
   ASSERT_EQ(rs_.lastShrinkRow(current, estimated), c.shrinkRow);
   if (c.shrinkRow) {
-    // SIMPLE cut the log to its active part, which the shrink then kept.
+    // SIMPLE cut the log to its active part: the shrink estimates that, and
+    // the row's size is the file's as the batch left it.
     ASSERT_TRUE(server_.waitForEvents("batch", 1));
     EXPECT_EQ(current, logPages());
     EXPECT_EQ(estimated, 1408);
@@ -176,6 +177,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {kContext,
                    {5069, u"42000", u"ALTER DATABASE statement failed."},
                    kContext,
+                   kDbccDone,
+                   kContext},
+                  true},
+        // The shrink leaves the log whole and says why before its row.
+        BatchCase{"log_end_in_use",
+                  "log-end-in-use\n",
+                  1,
+                  {kContext,
+                   kContext,
+                   {9008, u"01000",
+                    u"Cannot shrink log file 2 (MarovelDB_log) because the logical log file "
+                    u"located at the end of the file is in use."},
                    kDbccDone,
                    kContext},
                   true},

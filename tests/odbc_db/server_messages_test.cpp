@@ -86,6 +86,7 @@ void PrintTo(const Seen& s, std::ostream* os) {
 
 std::vector<Seen> seen(const std::vector<DatabaseMessage>& messages) {
   std::vector<Seen> out;
+  out.reserve(messages.size());
   for (const DatabaseMessage& m : messages) {
     out.push_back({m.number, m.nativeError, m.sqlState, m.description, m.source});
   }
@@ -94,6 +95,7 @@ std::vector<Seen> seen(const std::vector<DatabaseMessage>& messages) {
 
 std::vector<Seen> seen(const std::vector<Error>& errors) {
   std::vector<Seen> out;
+  out.reserve(errors.size());
   for (const Error& e : errors) {
     out.push_back({e.number, e.nativeError, e.sqlState, e.description, e.source});
   }
