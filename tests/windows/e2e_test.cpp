@@ -156,11 +156,17 @@ TEST_F(WindowsEndToEnd, ConnectionDroppedInTheShrinkEndsInFullRecovery) {
   ASSERT_TRUE(IsWindowVisible(GetDlgItem(form_, 104))) << "initialised";
   click(104);
 
-  // The shrink never ran: the log keeps its size.
-  EXPECT_EQ(lines(), wide(expected::joined({expected::cleanupFailureBlock(),
-                                            expected::afterCleanupReport(u"MarovelDB", u"10MB",
-                                                                         u"MarovelDB_log", u"1GB"),
-                                            shown({expected::recoveryUnknownReason()})})));
+  // The shrink never ran: the log keeps its size; then why: the lost connection,
+  // FULL read back after the restore, and why the log stays large.
+  EXPECT_EQ(lines(),
+            wide(expected::joined(
+                {expected::cleanupFailureBlock(),
+                 expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB"),
+                 shown({u"服务器答复（错误 20017）：Unexpected EOF "
+                        u"from the server",
+                        u"数据库已是完整恢复模式（FULL）",
+                        u"日志没能缩小：日志文件末尾的部分还在使用中，"
+                        u"请过几分钟再点一次“立即清理日志”（NOTHING）"})})));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
   const std::string state = lastState();
   EXPECT_EQ(recoveryOfMaroveldb(state), "FULL") << state;

@@ -377,12 +377,19 @@ TEST_F(Win32Window, ClicksRunTheWorkflowWithoutClusterDisks) {
   EXPECT_EQ(lines(), otherNode);
 
   // Ticked, the local server is tried; nothing answers there for this test,
-  // so the failure block is appended below and the buttons stay.
+  // so the failure block is appended below, then why (what the driver said
+  // depends on this prefix's ODBC set-up), and the buttons stay.
   settings_.databasePassword = u"pw";
   click(103);
   EXPECT_EQ(window_->currentServerAddress(), u"127.0.0.1");
-  EXPECT_EQ(lines(),
-            wide(expected::joined({expected::otherNodeLines(), expected::connectFailureBlock()})));
+  const std::vector<std::wstring> block =
+      wide(expected::joined({expected::otherNodeLines(), expected::connectFailureBlock()}));
+  const std::vector<std::wstring> shown = lines();
+  ASSERT_GT(shown.size(), block.size());
+  EXPECT_EQ(std::vector<std::wstring>(shown.begin(), shown.begin() + block.size()), block);
+  const std::vector<Text>& reasons = window_->lastStepOutcome().reasons;
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_TRUE(reasons[0].starts_with(u"原因：")) << wide(reasons[0]).size();
   EXPECT_TRUE(IsWindowVisible(item(103)));
   EXPECT_FALSE(IsWindowVisible(item(104)));
 }
@@ -394,7 +401,7 @@ TEST_F(Win32Window, WithoutAPasswordTheReasonAndTheCmdkeyHintFit) {
   click(103);
   const std::vector<std::wstring> shown = lines();
   ASSERT_GE(shown.size(), 9u);
-  EXPECT_EQ(shown[3], w(kConnectFailed));
+  EXPECT_EQ(shown[3], wide(expected::connectFailureBlock()[3]));
   EXPECT_EQ(shown[7], L"原因：没有设置数据库登录密码，没有连接");
   // Whole in the step's outcome; the list may break it onto further lines.
   EXPECT_EQ(window_->lastStepOutcome().reasons,
