@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/database/odbc_database.h"
+#include "shell/password_hint.h"
 #include "shell/window_texts.h"
 #include "workflow/log_cleanup_workflow.h"
 
@@ -81,17 +82,23 @@ void rg_my_main_window::clearList() { outputList_.clear(); }
 void rg_my_main_window::hideInitButton() { initButton_.hide(); }
 void rg_my_main_window::showCleanButton() { cleanButton_.show(); }
 bool rg_my_main_window::plainProjectChecked() { return plainProjectCheck_.isChecked(); }
+bool rg_my_main_window::fitsOneLine(const Text& line) { return outputList_.fitsOneLine(line); }
+void rg_my_main_window::showLine(int32_t index) { outputList_.showLine(index); }
 
 void rg_my_main_window::initialiseSystem() {
   OdbcDatabase database(dbConnection_, dbRecordSet_);
-  LogCleanupWorkflow(*this, database, files_, serverAddress_, settings_.databasePassword)
-      .initialiseSystem();
+  LogCleanupWorkflow workflow(*this, database, files_, serverAddress_, settings_.databasePassword,
+                              {password_hint::passwordHint(), lastStep_.facts});
+  workflow.initialiseSystem();
+  lastStep_ = workflow.outcome();
 }
 
 void rg_my_main_window::cleanLog() {
   OdbcDatabase database(dbConnection_, dbRecordSet_);
-  LogCleanupWorkflow(*this, database, files_, serverAddress_, settings_.databasePassword)
-      .cleanLog();
+  LogCleanupWorkflow workflow(*this, database, files_, serverAddress_, settings_.databasePassword,
+                              {password_hint::passwordHint(), lastStep_.facts});
+  workflow.cleanLog();
+  lastStep_ = workflow.outcome();
 }
 
 int32_t rg_my_main_window::onButtonClicked(ObjectBase* sender) {

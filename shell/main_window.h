@@ -12,6 +12,7 @@
 #include "shell/form.h"
 #include "shell/settings/settings.h"
 #include "workflow/file_access.h"
+#include "workflow/step_outcome.h"
 #include "workflow/window_operations.h"
 
 class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
@@ -42,6 +43,8 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   void hideInitButton() override;
   void showCleanButton() override;
   bool plainProjectChecked() override;
+  bool fitsOneLine(const Text& line) override;
+  void showLine(int32_t index) override;
 
   // Workflow entry points.
   void initialiseSystem();
@@ -56,6 +59,8 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   const Button& cleanupButton() const { return cleanButton_; }
   const CheckBox& plainProjectBox() const { return plainProjectCheck_; }
   const Text& currentServerAddress() const { return serverAddress_; }
+  // The last press, whole: messages, the server's raw values, sizes, reasons.
+  const StepOutcome& lastStepOutcome() const { return lastStep_; }
 
   // Common object operations. A window is not copied: create and clone make a
   // fresh window with the same settings; assignFrom answers 0 for any other
@@ -80,6 +85,8 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   rg_ShuJuKu_ODBCShuJuKu dbConnection_;
   rg_ShuJuKu_ODBCJiLuJi dbRecordSet_;
   Text serverAddress_;
+  // What the last press learned; its facts go to the next press.
+  StepOutcome lastStep_;
   SelfLink selfLink_{this};
 
   // Configuration, not state: the settings and the file system they map.

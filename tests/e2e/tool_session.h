@@ -51,6 +51,8 @@ class ToolSession {
   void tickPlainProject();
 
   std::vector<Text> lines() const;
+  // Reasons as the list shows them: each cut to the list's width (line_fit.h).
+  std::vector<Text> shown(const std::vector<Text>& reasons) const;
   bool initButtonVisible() const;
   bool cleanButtonVisible() const;
 
