@@ -23,6 +23,8 @@ class LinesWindow final : public WindowOperations {
   void hideInitButton() override {}
   void showCleanButton() override {}
   bool plainProjectChecked() override { return false; }
+  bool fitsOneLine(const Text&) override { return true; }  // no list: lines stay whole
+  void showLine(int32_t) override {}
 };
 
 // A label followed by something: the field read found a name.

@@ -77,8 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The T: file exists, so whatever it holds the step connects once with the
   // address it found: a piece of the file's text, inside the value's quotes.
-  FUZZ_CHECK(database.calls.size() == 1 && database.calls[0] == "connect");
-  FUZZ_CHECK(database.connectArgs.size() == 4 && database.connectArgs[0] == serverAddress);
+  // An empty one is told instead, and not tried.
+  if (serverAddress.empty()) {
+    FUZZ_CHECK(database.calls.empty());
+  } else {
+    FUZZ_CHECK(database.calls.size() == 1 && database.calls[0] == "connect");
+    FUZZ_CHECK(database.connectArgs.size() == 4 && database.connectArgs[0] == serverAddress);
+  }
   FUZZ_CHECK(serverAddress.find(u'"') == Text::npos);
   FUZZ_CHECK(decoded.find(serverAddress) != Text::npos);
   if (!serverAddress.empty()) {
@@ -91,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t entryEnd = decoded.find(workflow_texts::kEntryEnd, entry + entryStart.size());
     FUZZ_CHECK(entryEnd != Text::npos && value + quoted.size() <= entryEnd);
   }
-  // The connection fails: the seven lines of the failure block.
-  FUZZ_CHECK(window.lines.size() == 7);
+  // The connection fails: the seven lines of the failure block, then for an
+  // empty address the line that names the file.
+  FUZZ_CHECK(window.lines.size() == (serverAddress.empty() ? 8u : 7u));
   FUZZ_CHECK(window.lines[0] == Text(workflow_texts::kConnectRuleLength, u'-'));
   return 0;
 }

@@ -136,6 +136,13 @@ class ListBox final : public Control {
   void clear();
   int32_t lineCount() const;
   Text line(int32_t index) const;  // empty when out of range
+  // True when `line` shows whole on one line: its width in the list's font is
+  // no more than the list's text area, with the vertical scroll bar's room
+  // kept free whether it shows or not. True without a window.
+  bool fitsOneLine(const Text& line) const;
+  // Scrolls as little as needed for line `index` to be whole in view; nothing
+  // without a window or for an index that names no line.
+  void showLine(int32_t index);
 };
 
 class Label final : public Control {

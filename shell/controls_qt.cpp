@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "shell/native_qt.h"
@@ -152,6 +153,24 @@ Text ListBox::line(int32_t index) const {
   auto* list = qobject_cast<QListWidget*>(native()->widget.data());
   if (list == nullptr || index < 0 || index >= list->count()) return {};
   return fromQString(list->item(index)->text());
+}
+
+bool ListBox::fitsOneLine(const Text& line) const {
+  auto* list = qobject_cast<QListWidget*>(native()->widget.data());
+  if (list == nullptr) return true;
+  // The item views draw text inside a margin of the focus frame's width plus
+  // one pixel on either side (QCommonStyle's viewItemDrawText).
+  const QStyle* style = list->style();
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  const int room = list->width() - 2 * list->frameWidth() - scrollBar - 2 * margin;
+  return QFontMetrics(list->font()).horizontalAdvance(toQString(line)) <= room;
+}
+
+void ListBox::showLine(int32_t index) {
+  auto* list = qobject_cast<QListWidget*>(native()->widget.data());
+  if (list == nullptr || index < 0 || index >= list->count()) return;
+  list->scrollToItem(list->item(index), QAbstractItemView::EnsureVisible);
 }
 
 bool CheckBox::isChecked() const {

@@ -1,6 +1,8 @@
 // The control wrappers as Win32 child windows: LISTBOX, STATIC and BUTTON.
 // Each child carries its wrapper's native part in GWLP_USERDATA, through
 // which the form routes clicks and colours back (form_win32.cpp).
+#include <algorithm>
+
 #include "shell/native_win32.h"
 
 namespace {
@@ -28,6 +30,35 @@ DWORD labelStyle(uint32_t f) {
 DWORD buttonStyle(uint32_t f, DWORD kind) {
   return kind | ((f & control_flags::wrapText) ? BS_MULTILINE : 0);
 }
+
+// A window's device context with its own font selected, for measuring text as
+// the window draws it; both are given back at the end of the scope.
+class FontDc {
+ public:
+  explicit FontDc(HWND window)
+      : window_(window),
+        dc_(GetDC(window)),
+        old_(dc_ != nullptr ? SelectObject(dc_, reinterpret_cast<HGDIOBJ>(
+                                                    SendMessageW(window, WM_GETFONT, 0, 0)))
+                            : nullptr) {}
+  ~FontDc() {
+    if (dc_ == nullptr) return;
+    if (old_ != nullptr) SelectObject(dc_, old_);
+    ReleaseDC(window_, dc_);
+  }
+  FontDc(const FontDc&) = delete;
+  FontDc& operator=(const FontDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// Pixels the list box keeps free beside an item's text (it draws the text a
+// pixel or two in from the item's left edge).
+constexpr LONG kListTextMargin = 4;
 
 }  // namespace
 
@@ -141,6 +172,38 @@ Text ListBox::line(int32_t index) const {
                                    reinterpret_cast<LPARAM>(buffer.data()));
   if (got < 0) return {};
   return win32::fromWide(buffer.data(), static_cast<std::size_t>(got));
+}
+
+bool ListBox::fitsOneLine(const Text& line) const {
+  if (!hasWindow()) return true;
+  const HWND hwnd = native()->hwnd;
+  // The window's width holds the scroll bar when it shows; keep its room
+  // free when it does not.
+  RECT frame{};
+  GetWindowRect(hwnd, &frame);
+  const LONG room = (frame.right - frame.left) - GetSystemMetrics(SM_CXVSCROLL) - kListTextMargin;
+  const FontDc dc(hwnd);
+  SIZE size{};
+  if (dc.get() == nullptr ||
+      !GetTextExtentPoint32W(dc.get(), win32::wide(line), static_cast<int>(line.size()), &size)) {
+    return true;  // nothing to measure with: the line is left whole
+  }
+  return size.cx <= room;
+}
+
+void ListBox::showLine(int32_t index) {
+  if (!hasWindow() || index < 0 || index >= lineCount()) return;
+  const HWND hwnd = native()->hwnd;
+  const LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
+  const LRESULT height = SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const LRESULT rows = height > 0 ? std::max<LRESULT>(1, client.bottom / height) : 1;
+  if (index < top) {
+    SendMessageW(hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+  } else if (index >= top + rows) {
+    SendMessageW(hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(index - rows + 1), 0);
+  }
 }
 
 bool CheckBox::isChecked() const {

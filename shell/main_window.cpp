@@ -2,8 +2,10 @@
 
 #include "shell/database/odbc_database.h"
 #include "shell/database/progress_database.h"
+#include "shell/password_hint.h"
 #include "shell/posted_window.h"
 #include "shell/window_texts.h"
+#include "workflow/step_journal.h"
 
 using namespace window_texts;
 
@@ -90,6 +92,8 @@ void rg_my_main_window::clearList() { outputList_.clear(); }
 void rg_my_main_window::hideInitButton() { initButton_.hide(); }
 void rg_my_main_window::showCleanButton() { cleanButton_.show(); }
 bool rg_my_main_window::plainProjectChecked() { return plainProjectCheck_.isChecked(); }
+bool rg_my_main_window::fitsOneLine(const Text& line) { return outputList_.fitsOneLine(line); }
+void rg_my_main_window::showLine(int32_t index) { outputList_.showLine(index); }
 
 void rg_my_main_window::initialiseSystem() {
   runStep(StepKind::initialise, &LogCleanupWorkflow::initialiseSystem);
@@ -101,15 +105,21 @@ void rg_my_main_window::runStep(StepKind kind, void (LogCleanupWorkflow::*step)(
   // Read here, on the user-interface thread, for the step to take along.
   const bool plainProject = plainProjectChecked();
   const Text password = settings_.databasePassword;
-  steps_.start(
-      kind, [this, step, plainProject, password](ClosureQueue& uiThread, StepProgress& progress) {
-        PostedWindow window(*this, uiThread, plainProject);
-        OdbcDatabase odbc(dbConnection_, dbRecordSet_);
-        ProgressDatabase database(odbc, progress);
-        dbConnection_.setConnectObserver(&database);
-        (LogCleanupWorkflow(window, database, files_, serverAddress_, password).*step)();
-        dbConnection_.setConnectObserver(nullptr);
-      });
+  steps_.start(kind,
+               [this, kind, step, plainProject, password, hint = password_hint::passwordHint()](
+                   ClosureQueue& uiThread, StepProgress& progress) {
+                 const StepJournal journal(history_, kind, serverAddress_);
+                 PostedWindow window(*this, uiThread, plainProject);
+                 OdbcDatabase odbc(dbConnection_, dbRecordSet_);
+                 ProgressDatabase database(odbc, progress);
+                 dbConnection_.setConnectObserver(&database);
+                 LogCleanupWorkflow workflow(window, database, files_, serverAddress_, password,
+                                             {hint, lastStep_.facts});
+                 (workflow.*step)();
+                 dbConnection_.setConnectObserver(nullptr);
+                 lastStep_ = workflow.outcome();
+                 journal.ended(lastStep_);
+               });
 }
 
 int32_t rg_my_main_window::onButtonClicked(ObjectBase* sender) {

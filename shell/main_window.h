@@ -13,7 +13,9 @@
 #include "shell/settings/settings.h"
 #include "shell/step_runner.h"
 #include "workflow/file_access.h"
+#include "workflow/history.h"
 #include "workflow/log_cleanup_workflow.h"
+#include "workflow/step_outcome.h"
 #include "workflow/window_operations.h"
 
 class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
@@ -44,6 +46,8 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   void hideInitButton() override;
   void showCleanButton() override;
   bool plainProjectChecked() override;
+  bool fitsOneLine(const Text& line) override;
+  void showLine(int32_t index) override;
 
   // Workflow entry points: each starts its step on the window's database
   // thread and returns; the lines come as the step runs.
@@ -64,6 +68,9 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   // Read while no step runs: the database thread writes it.
   const Text& currentServerAddress() const { return serverAddress_; }
   bool stepRunning() const { return steps_.running(); }
+  // The last press, whole: messages, the server's raw values, sizes, reasons.
+  // Read while no step runs, as the address.
+  const StepOutcome& lastStepOutcome() const { return lastStep_; }
 
   // Common object operations. A window is not copied: create and clone make a
   // fresh window with the same settings; assignFrom answers 0 for any other
@@ -90,11 +97,15 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   rg_ShuJuKu_ODBCShuJuKu dbConnection_;
   rg_ShuJuKu_ODBCJiLuJi dbRecordSet_;
   Text serverAddress_;
+  // What the last press learned; its facts go to the next press.
+  StepOutcome lastStep_;
   SelfLink selfLink_{this};
 
   // Configuration, not state: the settings and the file system they map.
   const Settings& settings_;
   SystemFileAccess files_;
+  // Where every press leaves its record; used on the database thread only.
+  const HistoryWriter history_;
   // Last, so that it goes first: its teardown runs on the database thread
   // while the database objects are still there.
   StepRunner steps_;

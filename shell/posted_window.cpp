@@ -45,6 +45,16 @@ void PostedWindow::clearList() {
   uiThread_.post([&window = window_] { window.clearList(); });
 }
 
+bool PostedWindow::fitsOneLine(const Text& line) {
+  bool fits = true;
+  callAndWait([this, &line, &fits] { fits = window_.fitsOneLine(line); });
+  return fits;
+}
+
+void PostedWindow::showLine(int32_t index) {
+  uiThread_.post([&window = window_, index] { window.showLine(index); });
+}
+
 void PostedWindow::hideInitButton() {
   uiThread_.post([&window = window_] { window.hideInitButton(); });
 }

@@ -6,7 +6,15 @@
 using namespace workflow_texts;
 
 void LogCleanupWorkflow::cleanLog() {
+  startStep(StepKind::cleanup);
+  outcome_.serverAddress = serverAddress_;
+  BatchAnswer batch;
   const int32_t executed = database_.execute(Text(kCleanupBatch));
+  // Read at once: the next call starts new lists.
+  batch.completed = executed == 1;
+  batch.messages = noteMessages();
+  batch.shrinkRow = database_.lastShrinkRow(batch.currentPages, batch.estimatedPages);
+  outcome_.result = batch.completed ? StepResult::cleanupDone : StepResult::cleanupFailed;
   window_.clearList();
   if (executed == 1) {
     window_.appendLine(Text(kCleanupDone));
@@ -27,16 +35,22 @@ void LogCleanupWorkflow::cleanLog() {
     window_.appendLine(Text(kCleanupReason4));
   }
   database_.close();
-  if (executed != 1) restoreFullRecovery();
+  if (executed != 1) {
+    const std::vector<ServerMessage> restore = restoreFullRecovery();
+    batch.messages.insert(batch.messages.end(), restore.begin(), restore.end());
+  }
   reportSizesAfterCleanup();
+  explainCleanup(batch);
 }
 
 // A failed batch may have stopped after its switch to SIMPLE (connection lost
 // in the shrink, command timeout, an error that ends the batch), which would
 // break the log-backup chain for good. One attempt, on the next pooled
-// connection (the batch's went back to the pool's tail); its answer changes
-// nothing the operator sees.
-void LogCleanupWorkflow::restoreFullRecovery() {
+// connection (the batch's went back to the pool's tail); what came of it is
+// read back afterwards (saying_why.cpp).
+std::vector<ServerMessage> LogCleanupWorkflow::restoreFullRecovery() {
   database_.execute(Text(kRestoreFullRecovery));
+  std::vector<ServerMessage> messages = noteMessages();
   database_.close();
+  return messages;
 }

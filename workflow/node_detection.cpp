@@ -19,21 +19,26 @@ void LogCleanupWorkflow::initialiseSystem() {
   // The first file that exists decides, whatever it holds.
   const Text pathT(kConfigPathT);
   if (files_.fileExists(pathT)) {
+    addressSource_ = pathT;
     readAddressFrom(pathT);
     connectAndReport();
     return;
   }
   const Text pathU(kConfigPathU);
   if (files_.fileExists(pathU)) {
+    addressSource_ = pathU;
     readAddressFrom(pathU);
     connectAndReport();
     return;
   }
   if (window_.plainProjectChecked()) {
+    addressSource_.clear();
     serverAddress_ = Text(kLocalServer);
     connectAndReport();
     return;
   }
+  startStep(StepKind::initialise);
+  outcome_.result = StepResult::otherNode;
   window_.clearList();
   window_.appendLine(Text(kOtherNode1));
   window_.appendLine(Text(kOtherNode2));

@@ -10,6 +10,11 @@ int64_t megabytes(int64_t pages) { return pages / 128; }
 
 bool isGigabyteSize(int64_t pages) { return megabytes(pages) >= 1024; }
 
+bool isLargeLog(int64_t pages) {
+  constexpr int64_t kLargeLogMegabytes = 50;
+  return megabytes(pages) >= kLargeLogMegabytes;
+}
+
 Text sizeText(int64_t pages) {
   const int64_t mb = megabytes(pages);
   if (mb < 1024) return text::decimal(mb) + Text(workflow_texts::kMegabyteUnit);

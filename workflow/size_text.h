@@ -7,3 +7,6 @@
 
 Text sizeText(int64_t pages);
 bool isGigabyteSize(int64_t pages);
+// 50 MB or more, counted as sizeText counts: a log the operator is told to
+// clean ("小于50M就不要操作了"), and one whose reasons are asked for.
+bool isLargeLog(int64_t pages);

@@ -46,6 +46,24 @@ inline constexpr std::u16string_view kCleanupBatch =
 // SIMPLE and its switch back.
 inline constexpr std::u16string_view kRestoreFullRecovery =
     u"ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+// Why a log is held, asked only after a failed step or of a log of 50 MB or
+// more (see diagnosis.h): the recovery model and the reuse wait; the oldest
+// open transaction in the database; the end of its last log backup (NULL:
+// never). SQL Server 2005 and later; 2000 answers 208 to the first two.
+inline constexpr std::u16string_view kStateQuery =
+    u"select recovery_model_desc, log_reuse_wait_desc from sys.databases where name = "
+    u"N'Maroveldb'";
+inline constexpr std::u16string_view kOpenTransactionQuery =
+    u"select top 1 s.session_id, s.login_name, s.host_name, s.program_name, "
+    u"convert(nvarchar(19), t.database_transaction_begin_time, 120) as begin_time, "
+    u"datediff(second, t.database_transaction_begin_time, getdate()) as age_seconds from "
+    u"sys.dm_tran_database_transactions t join sys.dm_tran_session_transactions st on "
+    u"st.transaction_id = t.transaction_id join sys.dm_exec_sessions s on s.session_id = "
+    u"st.session_id where t.database_id = db_id(N'Maroveldb') and "
+    u"t.database_transaction_begin_time is not null order by t.database_transaction_begin_time";
+inline constexpr std::u16string_view kLastLogBackupQuery =
+    u"select convert(nvarchar(19), max(backup_finish_date), 120) as last_log_backup from "
+    u"msdb.dbo.backupset where database_name = N'Maroveldb' and type = 'L'";
 inline constexpr std::u16string_view kCleanupDone = u"已执行清理，下面是执行后结果：";
 // Inside the 51-hyphen failure block, followed by the likely reasons.
 inline constexpr std::u16string_view kCleanupFailed = u"查询执行失败，原因未知！";

@@ -29,6 +29,11 @@ constexpr int64_t k6GB = 6 * kPagesPerGigabyte;
 constexpr int64_t k300MB = 300 * kPagesPerMegabyte;
 constexpr int64_t k11MB = 11 * kPagesPerMegabyte;
 
+const Text kRestore = u"ALTER DATABASE MarovelDB SET RECOVERY FULL;";
+const Text kStateQuery =
+    u"select recovery_model_desc, log_reuse_wait_desc from sys.databases where name = "
+    u"N'Maroveldb'";
+
 struct Fixture {
   FakeWindow window;
   FakeDatabase database;
@@ -82,20 +87,22 @@ const std::vector<Outcome>& outcomes() {
          f.workflow.cleanLog();
        },
        0},
+      // The restore worked: the recovery model read back is FULL.
       {"cleanup failed",
        [](Fixture& f) {
-         sizes(f, k5GB, k300MB);
-         f.database.executes = [](const Text&) { return false; };
+         sizes(f, k5GB, k11MB);
+         f.database.executes = [](const Text& s) { return s == kRestore; };
+         f.database.answers[kStateQuery] = {
+             true, {{{u"recovery_model_desc", u"FULL"}, {u"log_reuse_wait_desc", u"NOTHING"}}}, {}};
          f.workflow.cleanLog();
        },
        0},
-      {"cleanup failed, sizes not read",
+      {"cleaned up, sizes not read",
        [](Fixture& f) {
-         f.database.executes = [](const Text&) { return false; };
          f.database.queryWorks = false;
          f.workflow.cleanLog();
        },
-       8},
+       1},
   };
   return all;
 }

@@ -6,6 +6,7 @@
 
 #include "guide_blocks.h"
 #include "platform/text.h"
+#include "workflow/reason_texts.h"
 #include "workflow/workflow_texts.h"
 
 namespace {
@@ -26,6 +27,72 @@ TEST(OperatorGuide, QuotesEveryMessageOfTheListExactly) {
   }
   for (const std::size_t rule : {kReportRuleLength, kCleanupRuleLength, kConnectRuleLength}) {
     EXPECT_NE(guide.find(std::to_string(rule) + " 个\"-\""), std::string::npos) << rule;
+  }
+}
+
+// The reason lines, piece by piece where a line has a part of its own (an
+// address, a path, the server's text).
+TEST(OperatorGuide, QuotesEveryReasonLineExactly) {
+  using namespace reason_texts;
+  const std::string guide = guidetest::readFile(guidetest::guidePath());
+  ASSERT_FALSE(guide.empty());
+  for (const std::u16string_view piece : {kNoAddressBefore,
+                                          kNoAddressInFile,
+                                          kNoAddress,
+                                          kNoPassword,
+                                          kPasswordHintLead,
+                                          kLoginRefused,
+                                          kDatabaseUnavailable,
+                                          kLoginTimeoutBefore,
+                                          kLoginTimeoutAfter,
+                                          kServerNotFoundBefore,
+                                          kServerNotFoundMiddle,
+                                          kServerNotFoundAfter,
+                                          kDriverOrTls,
+                                          kServerAnswer,
+                                          kRecoveryFull,
+                                          kRecoverySimple,
+                                          kRecoveryOtherBefore,
+                                          kRecoveryOtherAfter,
+                                          kRecoveryUnknown,
+                                          kStillLargeLead,
+                                          kLargeLead,
+                                          kEndInUse,
+                                          kWaitNothingAtStart,
+                                          kWaitCheckpointAtStart,
+                                          kWaitLogBackupAtStart,
+                                          kWaitLogBackupAfter,
+                                          kWaitBackupOrRestore,
+                                          kWaitTransaction,
+                                          kWaitMirroring,
+                                          kWaitReplication,
+                                          kWaitSnapshot,
+                                          kWaitLogScan,
+                                          kWaitReplica,
+                                          kWaitOldestPage,
+                                          kWaitTransient,
+                                          kWaitXtpCheckpoint,
+                                          kWaitOther,
+                                          kTransactionSession,
+                                          kTransactionLogin,
+                                          kTransactionHost,
+                                          kTransactionProgram,
+                                          kTransactionBegin,
+                                          kTransactionAge,
+                                          kEmptyValue,
+                                          kNoOpenTransaction,
+                                          kLastLogBackupNever,
+                                          kLastLogBackupAt,
+                                          kChainBrokenBefore,
+                                          kChainBrokenAfter,
+                                          kCannotReadOldServer,
+                                          kCannotRead,
+                                          kCannotReadNoRow,
+                                          kSizeUnreadable,
+                                          kSizeQueryFailed,
+                                          kSizeNoRow}) {
+    const std::string words = text::toUtf8(piece);
+    EXPECT_NE(guide.find(words), std::string::npos) << "'" << words << "'";
   }
 }
 

@@ -98,9 +98,13 @@ TEST(Repetition, EveryRoundReleasesItsConnections) {
     for (int round = 1; round <= total; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       workflow.initialiseSystem();
-      // Only the first round finds the log at its full size.
-      ASSERT_EQ(window.lines, initialisedLines(round == 1 ? expected::gigabyteLogSizeLine(u"1GB")
-                                                          : expected::logSizeLine(u"11MB")))
+      // Only the first round finds the log at its full size, and tells why
+      // (the fake window's list is wide enough for the whole reason).
+      ASSERT_EQ(window.lines,
+                round == 1
+                    ? expected::joined({initialisedLines(expected::gigabyteLogSizeLine(u"1GB")),
+                                        {expected::largeLogNothingReason()}})
+                    : initialisedLines(expected::logSizeLine(u"11MB")))
           << describe(window.lines);
       workflow.cleanLog();
       ASSERT_EQ(window.lines, cleanedLines()) << describe(window.lines);

@@ -14,8 +14,10 @@ TEST(ToolEndToEndLocalServer, TickedBoxWithoutClusterDisksUsesTheLocalServer) {
   tool.tickPlainProject();
   tool.clickButtonPlace();
 
-  EXPECT_EQ(tool.lines(), expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
-                                                     expected::gigabyteLogSizeLine(u"1GB")))
+  EXPECT_EQ(tool.lines(),
+            expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                                         expected::gigabyteLogSizeLine(u"1GB")),
+                              tool.shown({expected::largeLogNothingReason()})}))
       << describe(tool.lines());
   ASSERT_FALSE(tool.standin().eventsOf("login").empty());
   EXPECT_EQ(testsupport::jsonField(tool.standin().eventsOf("login").front(), "outcome"), "ok");

@@ -19,12 +19,6 @@ using testsupport::jsonPath;
 const std::vector<std::string> kLogSize{"databases", "Maroveldb", "files", "MarovelDB_log", "size"};
 const std::vector<std::string> kRecovery{"databases", "Maroveldb", "recovery"};
 
-// The standard log is 1GB: the line's GB form.
-std::vector<Text> standardInitialised() {
-  return expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
-                                    expected::gigabyteLogSizeLine(u"1GB"));
-}
-
 TEST(ToolEndToEnd, InitialisationFromTheTDriveListsTheTenLinesAndSwapsTheButtons) {
   ToolSession tool;
   ASSERT_TRUE(tool.startStandin(standardScenario()));
@@ -34,7 +28,7 @@ TEST(ToolEndToEnd, InitialisationFromTheTDriveListsTheTenLinesAndSwapsTheButtons
 
   tool.clickButtonPlace();
 
-  EXPECT_EQ(tool.lines(), standardInitialised()) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
   EXPECT_FALSE(tool.initButtonVisible());
   EXPECT_TRUE(tool.cleanButtonVisible());
 }
@@ -66,7 +60,7 @@ TEST(ToolEndToEnd, TheReadmeSettingsFileFindsDriveTAndConnects) {
   ASSERT_TRUE(tool.openWindow());
   tool.clickButtonPlace();
 
-  EXPECT_EQ(tool.lines(), standardInitialised()) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
 }
 
 TEST(ToolEndToEnd, InitialisationFromTheUDriveAlone) {
@@ -75,7 +69,7 @@ TEST(ToolEndToEnd, InitialisationFromTheUDriveAlone) {
   tool.writeWebConfig(u'U', tool.standin().address());
   ASSERT_TRUE(tool.openWindow());
   tool.clickButtonPlace();
-  EXPECT_EQ(tool.lines(), standardInitialised()) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
 }
 
 TEST(ToolEndToEnd, CleanupShrinksTheLogAndLeavesTheDatabaseInFullRecovery) {
@@ -133,10 +127,16 @@ TEST(ToolEndToEnd, FailedCleanupShowsTheSixteenLines) {
 
   tool.clickButtonPlace();
 
-  // The shrink never ran, so the log file keeps its size.
-  EXPECT_EQ(tool.lines(), expected::joined({expected::cleanupFailureBlock(),
-                                            expected::afterCleanupReport(
-                                                u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB")}))
+  // The shrink never ran, so the log file keeps its size; then why: the
+  // server's answer, the recovery model read back, why the log stays large.
+  EXPECT_EQ(tool.lines(),
+            expected::joined(
+                {expected::cleanupFailureBlock(),
+                 expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB"),
+                 tool.shown({u"服务器答复（错误 9002）：The transaction log is full.",
+                             u"数据库已是完整恢复模式（FULL）",
+                             u"日志没能缩小：日志文件末尾的部分还在使用中，请过几分钟再点一次"
+                             u"“立即清理日志”（NOTHING）"})}))
       << describe(tool.lines());
   EXPECT_TRUE(tool.cleanButtonVisible());
 }
@@ -149,12 +149,15 @@ TEST(ToolEndToEnd, FailedThenSuccessfulInitialisation) {
   tool.settings().databasePassword = u"not-the-password";
   ASSERT_TRUE(tool.openWindow());
   tool.clickButtonPlace();
-  ASSERT_EQ(tool.lines(), expected::connectFailureBlock());
+  ASSERT_EQ(tool.lines(),
+            expected::joined({expected::connectFailureBlock(),
+                              tool.shown({u"原因：服务器拒绝了 sa 登录，多半是密码不对（错误 "
+                                          u"18456）；请检查密码设置"})}));
 
   // The window reads the password setting at each press.
   tool.settings().databasePassword = rightPassword;
   tool.clickButtonPlace();
-  EXPECT_EQ(tool.lines(), standardInitialised()) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
 }
 
 }  // namespace

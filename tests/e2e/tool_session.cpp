@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "odbc_db/odbc_model/odbc_model.h"
+#include "workflow/line_fit.h"
 
 namespace e2e {
 
@@ -24,6 +25,8 @@ std::string standardScenario(const std::string& extra) {
 ToolSession::ToolSession() {
   std::string pattern = (std::filesystem::temp_directory_path() / "klt-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+  // The window's history goes here, read by historyLines(). One test a process.
+  ::setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
   odbcmodel::setDefaultConnectionTimeout(kLoginTimeoutSeconds);
   odbcmodel::setDefaultCommandTimeout(kCommandTimeoutSeconds);
 }
@@ -51,6 +54,13 @@ void ToolSession::writeWebConfig(char16_t drive, const std::string& serverAddres
          "    <add key=\"DbServerIp\" value=\""
       << serverAddress << "\" />\r\n  </appSettings>\r\n</configuration>\r\n";
   settings_.driveFolders[drive] = driveFolder;
+}
+
+std::vector<std::string> ToolSession::historyLines() const {
+  std::ifstream in(historyFolder() + "/history.log", std::ios::binary);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 void ToolSession::setCommandTimeout(int seconds) { odbcmodel::setDefaultCommandTimeout(seconds); }
@@ -88,6 +98,35 @@ std::vector<Text> ToolSession::lines() const {
   const ListBox& list = window_->list();
   out.reserve(static_cast<std::size_t>(list.lineCount()));
   for (int32_t i = 0; i < list.lineCount(); ++i) out.push_back(list.line(i));
+  return out;
+}
+
+namespace {
+
+// Measures with the window's list; changes nothing.
+class ListMeasure final : public WindowOperations {
+ public:
+  explicit ListMeasure(const ListBox& list) : list_(list) {}
+  int32_t appendLine(const Text&) override { return -1; }
+  void clearList() override {}
+  void hideInitButton() override {}
+  void showCleanButton() override {}
+  bool plainProjectChecked() override { return false; }
+  bool fitsOneLine(const Text& line) override { return list_.fitsOneLine(line); }
+  void showLine(int32_t) override {}
+
+ private:
+  const ListBox& list_;
+};
+
+}  // namespace
+
+std::vector<Text> ToolSession::shown(const std::vector<Text>& reasons) const {
+  ListMeasure measure(window_->list());
+  std::vector<Text> out;
+  for (const Text& reason : reasons) {
+    for (const Text& line : fitToList(measure, reason, 3)) out.push_back(line);
+  }
   return out;
 }
 

@@ -57,8 +57,20 @@ class ToolSession {
   rg_my_main_window& window() { return *window_; }
 
   std::vector<Text> lines() const;
+  // Reasons as the list shows them: each cut to the list's width (line_fit.h).
+  std::vector<Text> shown(const std::vector<Text>& reasons) const;
+  // 系统初始化's lines on the standard scenario: its log is 1GB, so the line's
+  // GB form, then why it is large.
+  std::vector<Text> standardInitialised() const {
+    return expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                                        expected::gigabyteLogSizeLine(u"1GB")),
+                             shown({expected::largeLogNothingReason()})});
+  }
   bool initButtonVisible() const;
   bool cleanButtonVisible() const;
+  // The window's history.log, one record a line.
+  std::vector<std::string> historyLines() const;
+  std::string historyFolder() const { return folder_ + "/state/kestrun-log-tool"; }
 
  private:
   testsupport::Standin standin_;

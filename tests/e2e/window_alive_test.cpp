@@ -96,9 +96,7 @@ TEST(WindowAlive, InitialisationShowsTheLoginCountAndPutsTheWindowBackExactly) {
   EXPECT_TRUE(tool.lines().empty());
 
   ASSERT_TRUE(tool.waitForStepEnd());
-  EXPECT_EQ(tool.lines(), expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
-                                                     expected::gigabyteLogSizeLine(u"1GB")))
-      << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
   EXPECT_EQ(shown.title(), "Kestrun");
   EXPECT_EQ(shown.enabled(), (std::vector<bool>{true, true, true}));
   EXPECT_FALSE(Shown::busyCursor());
@@ -125,7 +123,7 @@ TEST(WindowAlive, AClickDuringARunningStepDoesNothing) {
   // The clean button, shown by the first step, is not pressed by these either.
   EXPECT_EQ(tool.standin().eventsOf("login").size(), 100u);
   EXPECT_FALSE(shown.control<QCheckBox>(105)->isChecked());
-  EXPECT_EQ(tool.lines().size(), 10u) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
 
   // The cleanup's turn: clicks while it runs start no second batch.
   ASSERT_TRUE(tool.cleanButtonVisible());
@@ -228,7 +226,7 @@ TEST(WindowAlive, TabSpaceAndEscapeWorkAroundTheSteps) {
   EXPECT_TRUE(tool.window().stepRunning());
   EXPECT_EQ(shown.focus(), "101") << "the list holds the keyboard meanwhile";
   ASSERT_TRUE(tool.waitForStepEnd());
-  ASSERT_EQ(tool.lines().size(), 10u) << describe(tool.lines());
+  ASSERT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
   // The step hid the initialise button: the focus goes on to the cleanup button.
   EXPECT_EQ(shown.focus(), "104");
   EXPECT_EQ(tabRound(), (std::vector<std::string>{"105", "101", "104"}));

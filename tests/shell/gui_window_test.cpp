@@ -233,6 +233,90 @@ TEST_F(MainWindowGui, TenRowsFitAndNoGlyphIsCut) {
   }
 }
 
+// What the workflow's reason lines rely on. A line that fits shows all its ink
+// beside the scroll bar, and one character more does not fit.
+TEST_F(MainWindowGui, ALineThatFitsIsDrawnWholeBesideTheScrollBar) {
+  for (const char16_t c : std::u16string_view(u"清x")) {
+    SCOPED_TRACE(c == u'x' ? "ASCII" : "Chinese");
+    window_->clearList();
+    Text longest;
+    while (window_->fitsOneLine(longest + c) && longest.size() < 200) longest += c;
+    ASSERT_LT(longest.size(), 200u);
+    ASSERT_FALSE(longest.empty());
+    window_->appendLine(longest);
+    for (int i = 0; i < 30; ++i) window_->appendLine(u"more");
+    control<QWidget>(105)->setFocus();  // no focus frame on a line
+    QApplication::processEvents();
+    ASSERT_TRUE(list()->verticalScrollBar()->isVisible());
+
+    const QFontMetrics metrics(list()->font());
+    const QString text = QString::fromUtf16(longest.data(), static_cast<qsizetype>(longest.size()));
+    const QImage shown = list()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb base = list()->palette().color(QPalette::Base).rgb();
+    QImage alone(2 * metrics.horizontalAdvance(text), 4 * metrics.height(), QImage::Format_RGB32);
+    alone.fill(base);
+    {
+      QPainter painter(&alone);
+      painter.setFont(list()->font());
+      painter.setPen(list()->palette().color(QPalette::Text));
+      painter.drawText(metrics.height(), 2 * metrics.height(), text);
+    }
+    EXPECT_EQ(inkIn(shown, list()->visualItemRect(list()->item(0)), base),
+              inkIn(alone, alone.rect(), base));
+    // Most of the width is used: the next character would stick out.
+    EXPECT_GT(metrics.horizontalAdvance(text + QChar(c)),
+              list()->viewport()->width() - 2 * metrics.horizontalAdvance(QChar(c)));
+  }
+}
+
+TEST_F(MainWindowGui, ShowLineScrollsAsLittleAsNeeded) {
+  for (int i = 0; i < 60; ++i) window_->appendLine(u"line " + text::decimal(i));
+  QApplication::processEvents();
+  const QRect view = list()->viewport()->rect();
+  const auto rectOf = [this](int i) { return list()->visualItemRect(list()->item(i)); };
+
+  window_->showLine(40);
+  QApplication::processEvents();
+  EXPECT_TRUE(view.contains(rectOf(40)));
+  // The list scrolls by whole rows; the row below may show in part.
+  EXPECT_FALSE(view.contains(rectOf(41))) << "no further than needed";
+
+  window_->showLine(5);
+  QApplication::processEvents();
+  EXPECT_EQ(rectOf(5).top(), 0);
+
+  const int before = list()->verticalScrollBar()->value();
+  window_->showLine(6);
+  window_->showLine(60);
+  window_->showLine(-1);
+  QApplication::processEvents();
+  EXPECT_EQ(list()->verticalScrollBar()->value(), before) << "in view already, or no such line";
+}
+
+// Without a password, 系统初始化 tells why below the failure block, in lines
+// that fit the list, and tries no login.
+TEST_F(MainWindowGui, WithoutAPasswordTheReasonLinesFitTheList) {
+  QTest::mouseClick(control<QCheckBox>(105), Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(103), Qt::LeftButton);
+  waitForStep();
+  const QStringList shown = lines();
+  ASSERT_GE(shown.size(), 9);
+  EXPECT_EQ(shown[3], qs(u" 真是失败，没找到数据库，请联系Tavrel处理！"));
+  EXPECT_TRUE(shown[7].startsWith(qs(u"原因：没有设置数据库登录密码"))) << shown[7].toStdString();
+  // Whole in the step's outcome; the list may break it onto further lines.
+  const std::vector<Text>& reasons = window_->lastStepOutcome().reasons;
+  ASSERT_EQ(reasons.size(), 3u);
+  EXPECT_TRUE(reasons[1].starts_with(u"设置方法：把密码写进 "));
+  EXPECT_NE(reasons[1].find(u"/database-password（只许本人读写：chmod 600）"), Text::npos);
+  EXPECT_EQ(reasons[2], u"或者设置环境变量 KESTRUN_DATABASE_PASSWORD");
+  const QFontMetrics metrics(list()->font());
+  for (qsizetype i = 7; i < shown.size(); ++i) {
+    EXPECT_LE(metrics.horizontalAdvance(shown[i]), list()->viewport()->width())
+        << shown[i].toStdString();
+  }
+  EXPECT_EQ(window_->lastStepOutcome().result, StepResult::notConnected);
+}
+
 TEST_F(MainWindowGui, StartsWithOnlyTheInitialiseButtonAndAnEmptyList) {
   EXPECT_EQ(list()->count(), 0);
   EXPECT_TRUE(control<QPushButton>(103)->isVisible());

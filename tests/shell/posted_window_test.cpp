@@ -27,6 +27,11 @@ class RecordingWindow final : public WindowOperations {
     note("clear");
     lines_ = 0;
   }
+  bool fitsOneLine(const Text& line) override {
+    note("fits " + text::toUtf8(line));
+    return line.size() < 4;
+  }
+  void showLine(int32_t index) override { note("show " + std::to_string(index)); }
   void hideInitButton() override { note("hide init"); }
   void showCleanButton() override { note("show clean"); }
   bool plainProjectChecked() override {
@@ -54,13 +59,17 @@ TEST(PostedWindow, CallsRunOnTheWindowsThreadInOrderAndAppendAnswersTheIndex) {
   window.clearList();
   EXPECT_EQ(window.appendLine(u"一"), 0);
   EXPECT_EQ(window.appendLine(u"two"), 1);
+  EXPECT_TRUE(window.fitsOneLine(u"one"));
+  EXPECT_FALSE(window.fitsOneLine(u"longer"));
+  window.showLine(1);
   window.hideInitButton();
   window.showCleanButton();
   window.clearList();
   EXPECT_EQ(window.appendLine(u"three"), 0);
   ui.stop();
 
-  EXPECT_EQ(target.calls, (std::vector<std::string>{"clear", "append 一", "append two", "hide init",
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"clear", "append 一", "append two", "fits one",
+                                                    "fits longer", "show 1", "hide init",
                                                     "show clean", "clear", "append three"}));
   for (const uint64_t id : target.threads) EXPECT_EQ(id, ui.threadId());
   EXPECT_NE(ui.threadId(), platform::currentThreadId());
@@ -72,6 +81,8 @@ TEST(PostedWindow, AClosedWindowAnswersAtOnceAndIsNotTouched) {
   closed.close();
   PostedWindow window(target, closed, false);
   EXPECT_EQ(window.appendLine(u"late"), -1);
+  EXPECT_TRUE(window.fitsOneLine(u"a line longer than any list"));
+  window.showLine(0);
   window.clearList();
   window.hideInitButton();
   EXPECT_FALSE(window.plainProjectChecked());

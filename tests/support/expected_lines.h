@@ -82,6 +82,17 @@ inline Lines cleanupFailureBlock() {
           u"数据量大的可能不同"};
 }
 
+// Told below the report of 系统初始化 when the log is 50 MB or more and the
+// server holds nothing back (log_reuse_wait_desc NOTHING, the stand-in's own).
+inline std::u16string largeLogNothingReason() {
+  return u"日志较大的原因：日志曾被撑大，现在没有什么占着它，可以清理（NOTHING）";
+}
+
+// Told after a failed cleanup when the recovery model can't be read back.
+inline std::u16string recoveryUnknownReason() {
+  return u"警告：读不到恢复模式，数据库可能仍是简单恢复模式（SIMPLE）；请联系Tavrel检查";
+}
+
 // The cleanup batch, sent in one piece; ASCII, so one literal serves the
 // stand-in's tests (bytes) and the tool's (UTF-16).
 inline constexpr std::string_view kCleanupBatch =

@@ -16,6 +16,7 @@
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "tests/windows/wide_lines.h"
+#include "workflow/line_fit.h"
 
 namespace {
 
@@ -81,6 +82,22 @@ std::string recoveryOfMaroveldb(const std::string& state) {
   return state.substr(from, state.find('"', from) - from);
 }
 
+// Measures with the window's list, to cut a reason as the list shows it.
+class ListMeasure final : public WindowOperations {
+ public:
+  explicit ListMeasure(const ListBox& list) : list_(list) {}
+  int32_t appendLine(const Text&) override { return -1; }
+  void clearList() override {}
+  void hideInitButton() override {}
+  void showCleanButton() override {}
+  bool plainProjectChecked() override { return false; }
+  bool fitsOneLine(const Text& line) override { return list_.fitsOneLine(line); }
+  void showLine(int32_t) override {}
+
+ private:
+  const ListBox& list_;
+};
+
 class WindowsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,6 +161,15 @@ class WindowsEndToEnd : public ::testing::Test {
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   }
+  // Reasons as the list shows them: each cut to the list's width.
+  std::vector<Text> shown(const std::vector<Text>& reasons) const {
+    ListMeasure measure(window_->list());
+    std::vector<Text> out;
+    for (const Text& reason : reasons) {
+      for (const Text& line : fitToList(measure, reason, 3)) out.push_back(line);
+    }
+    return out;
+  }
 
   Application app_;  // common controls and apartment-threaded COM, as the program has
   Settings settings_;
@@ -158,8 +184,12 @@ TEST_F(WindowsEndToEnd, InitialiseFromDriveTThenCleanTheLog) {
 
   click(103);
   // 131072 pages: the GB form, which after initialisation has no leading blank.
-  EXPECT_EQ(lines(), wide(expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
-                                                     expected::gigabyteLogSizeLine(u"1GB"))));
+  // Then why the log is large, as the list shows it.
+  EXPECT_EQ(
+      lines(),
+      wide(expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                                        expected::gigabyteLogSizeLine(u"1GB")),
+                             shown({expected::largeLogNothingReason()})})));
   EXPECT_EQ(window_->currentServerAddress().substr(0, 4), u"127.");
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(form_, 103)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
@@ -259,14 +289,20 @@ TEST_F(WindowsEndToEnd, ConnectionDroppedInTheShrinkEndsInFullRecovery) {
     GTEST_SKIP() << "needs the stand-in's disconnect fault at SHRINKFILE";
   }
   click(103);
-  ASSERT_EQ(lines().size(), 10u);
+  ASSERT_TRUE(IsWindowVisible(GetDlgItem(form_, 104))) << "initialised";
   click(104);
 
-  // The shrink never ran: the log keeps its size.
+  // The shrink never ran: the log keeps its size; then why: the lost connection,
+  // FULL read back after the restore, and why the log stays large.
   EXPECT_EQ(lines(),
             wide(expected::joined(
                 {expected::cleanupFailureBlock(),
-                 expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB")})));
+                 expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1GB"),
+                 shown({u"服务器答复（错误 20017）：Unexpected EOF "
+                        u"from the server",
+                        u"数据库已是完整恢复模式（FULL）",
+                        u"日志没能缩小：日志文件末尾的部分还在使用中，"
+                        u"请过几分钟再点一次“立即清理日志”（NOTHING）"})})));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
   const std::string state = lastState();
   EXPECT_EQ(recoveryOfMaroveldb(state), "FULL") << state;

@@ -388,11 +388,19 @@ TEST_F(Win32Window, ClicksRunTheWorkflowWithoutClusterDisks) {
   EXPECT_EQ(lines(), otherNode);
 
   // Ticked, the local server is tried; nothing answers there for this test,
-  // so the failure block is appended below and the buttons stay.
+  // so the failure block is appended below, then why (what the driver said
+  // depends on this prefix's ODBC set-up), and the buttons stay.
+  settings_.databasePassword = u"pw";
   click(103);
   EXPECT_EQ(window_->currentServerAddress(), u"127.0.0.1");
-  EXPECT_EQ(lines(),
-            wide(expected::joined({expected::otherNodeLines(), expected::connectFailureBlock()})));
+  const std::vector<std::wstring> block =
+      wide(expected::joined({expected::otherNodeLines(), expected::connectFailureBlock()}));
+  const std::vector<std::wstring> shown = lines();
+  ASSERT_GT(shown.size(), block.size());
+  EXPECT_EQ(std::vector<std::wstring>(shown.begin(), shown.begin() + block.size()), block);
+  const std::vector<Text>& reasons = window_->lastStepOutcome().reasons;
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_TRUE(reasons[0].starts_with(u"原因：")) << wide(reasons[0]).size();
   EXPECT_TRUE(IsWindowVisible(item(103)));
   EXPECT_FALSE(IsWindowVisible(item(104)));
 }
@@ -414,6 +422,58 @@ TEST_F(Win32Window, SpaceStartsAStepAndTabAndEscapeWorkAsBeforeAfterIt) {
   }
   pressKey(form_, VK_ESCAPE);
   EXPECT_FALSE(IsWindow(form_));
+}
+
+// Without a password nothing is tried: the failure block, then why and where
+// the password is set, in lines that fit the list.
+TEST_F(Win32Window, WithoutAPasswordTheReasonAndTheCmdkeyHintFit) {
+  click(105);
+  click(103);
+  const std::vector<std::wstring> shown = lines();
+  ASSERT_GE(shown.size(), 9u);
+  EXPECT_EQ(shown[3], wide(expected::connectFailureBlock()[3]));
+  EXPECT_EQ(shown[7], L"原因：没有设置数据库登录密码，没有连接");
+  // Whole in the step's outcome; the list may break it onto further lines.
+  EXPECT_EQ(window_->lastStepOutcome().reasons,
+            (std::vector<Text>{u"原因：没有设置数据库登录密码，没有连接",
+                               u"设置方法：用运行本工具的账户执行 cmdkey /generic:kestrun-log-tool "
+                               u"/user:sa /pass"}));
+
+  RECT list{};
+  GetWindowRect(item(101), &list);
+  HDC dc = GetDC(item(101));
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item(101), WM_GETFONT, 0, 0)));
+  for (std::size_t i = 7; i < shown.size(); ++i) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown[i].c_str(), static_cast<int>(shown[i].size()), &size);
+    EXPECT_LE(size.cx, list.right - list.left - GetSystemMetrics(SM_CXVSCROLL)) << i;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(item(101), dc);
+}
+
+// The list's measure: the longest run of one character that fits, and one
+// more does not; showLine scrolls only as far as needed.
+TEST_F(Win32Window, FitsOneLineMeasuresTheListsFontAndShowLineScrolls) {
+  Text longest;
+  while (window_->fitsOneLine(longest + u"清") && longest.size() < 200) longest += u"清";
+  ASSERT_LT(longest.size(), 200u);
+  EXPECT_GE(longest.size(), 15u) << "a list of 456 pixels at 20 pixels a character";
+  EXPECT_FALSE(window_->fitsOneLine(longest + u"清"));
+
+  for (int i = 0; i < 60; ++i) window_->appendLine(u"more");
+  const LRESULT row = SendMessageW(item(101), LB_GETITEMHEIGHT, 0, 0);
+  RECT client{};
+  GetClientRect(item(101), &client);
+  const LRESULT rows = client.bottom / row;
+  window_->showLine(40);
+  EXPECT_EQ(SendMessageW(item(101), LB_GETTOPINDEX, 0, 0), 40 - rows + 1);
+  window_->showLine(5);
+  EXPECT_EQ(SendMessageW(item(101), LB_GETTOPINDEX, 0, 0), 5);
+  window_->showLine(6);
+  window_->showLine(60);
+  EXPECT_EQ(SendMessageW(item(101), LB_GETTOPINDEX, 0, 0), 5) << "in view, or no such line";
 }
 
 TEST_F(Win32Window, AppendLineAddsLastWithZeroItemData) {

@@ -26,9 +26,11 @@ using fakeado::FakeAdo;
 using fakeado::Step;
 using namespace workflow_texts;
 
-// read = false: its query could not run (empty names, size 0).
+// read = false: its query could not run (empty names; the sizes say so).
 std::vector<Text> afterReport(bool read = true) {
-  if (!read) return expected::afterCleanupReport(u"", u"0MB", u"", u"0MB");
+  if (!read) {
+    return expected::afterCleanupReport(u"", u"读不到（查询失败）", u"", u"读不到（查询失败）");
+  }
   return expected::afterCleanupReport(u"MarovelDB", u"10MB", u"MarovelDB_log", u"1MB");
 }
 
@@ -37,7 +39,10 @@ std::vector<Text> doneThenReport(bool reportRead = true) {
 }
 
 std::vector<Text> failedThenReport() {
-  return expected::joined({expected::cleanupFailureBlock(), afterReport()});
+  // The scripted ADO answers every query with the file rows, so the recovery
+  // model read back after the restore is not there.
+  return expected::joined(
+      {expected::cleanupFailureBlock(), afterReport(), {expected::recoveryUnknownReason()}});
 }
 
 // How the cleanup batch goes at the first press.

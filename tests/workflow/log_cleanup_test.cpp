@@ -32,9 +32,14 @@ struct Fixture {
 const Text kBatch = expected::cleanupBatchUtf16();
 const Text kRestore = u"ALTER DATABASE MarovelDB SET RECOVERY FULL;";
 const Text kReportQuery = u"select * from [Maroveldb].[dbo].[sysfiles]";
+const Text kStateQuery =
+    u"select recovery_model_desc, log_reuse_wait_desc from sys.databases where name = "
+    u"N'Maroveldb'";
 
 std::vector<Text> failureThenReport() {
-  return expected::joined({expected::cleanupFailureBlock(), afterReport()});
+  // Then the recovery model read back; this fake's server does not answer it.
+  return expected::joined(
+      {expected::cleanupFailureBlock(), afterReport(), {expected::recoveryUnknownReason()}});
 }
 
 TEST(CleanLog, SuccessShowsOneLineThenTheAfterReportAndSendsNothingElse) {
@@ -50,7 +55,8 @@ TEST(CleanLog, SuccessShowsOneLineThenTheAfterReportAndSendsNothingElse) {
 }
 
 // After a failed batch the database is put back in full recovery once, before
-// the after-report; whether that works changes no line.
+// the after-report; what came of it is read back after the report (the
+// reasons: saying_why_test.cpp).
 TEST(CleanLog, FailureShowsTheSixteenLinesAndRestoresFullRecoveryOnce) {
   for (const bool restoreWorks : {true, false}) {
     SCOPED_TRACE(restoreWorks ? "restore works" : "restore fails");
@@ -59,10 +65,11 @@ TEST(CleanLog, FailureShowsTheSixteenLinesAndRestoresFullRecoveryOnce) {
     f.workflow.cleanLog();
 
     EXPECT_EQ(f.window.lines, failureThenReport());
-    EXPECT_EQ(f.database.statements, (std::vector<Text>{kBatch, kRestore, kReportQuery}));
+    EXPECT_EQ(f.database.statements,
+              (std::vector<Text>{kBatch, kRestore, kReportQuery, kStateQuery}));
     EXPECT_EQ(f.database.calls,
               (std::vector<std::string>{"execute", "close", "execute", "close", "query",
-                                        "moveFirst", "moveNext", "close"}));
+                                        "moveFirst", "moveNext", "close", "query", "close"}));
     EXPECT_TRUE(f.window.cleanVisible) << "the cleanup stays usable after a failure";
   }
 }

@@ -61,11 +61,16 @@ TEST_P(NodeDetection, FindsTheServerAddress) {
 
   LogCleanupWorkflow(window, database, files, serverAddress, password).initialiseSystem();
 
-  ASSERT_EQ(database.connectArgs.size(), 4u);
-  EXPECT_EQ(database.connectArgs[0], c.address);
+  // An empty address is told below the failure block, and not tried.
+  if (c.address.empty()) {
+    EXPECT_TRUE(database.connectArgs.empty());
+  } else {
+    ASSERT_EQ(database.connectArgs.size(), 4u);
+    EXPECT_EQ(database.connectArgs[0], c.address);
+  }
   EXPECT_EQ(serverAddress, c.address);
   // Detection itself never clears the list; the failed connect appends below.
-  ASSERT_EQ(window.lines.size(), 8u);
+  ASSERT_EQ(window.lines.size(), c.address.empty() ? 9u : 8u);
   EXPECT_EQ(window.lines[0], u"earlier line");
   const bool readU = std::find(files.reads.begin(), files.reads.end(), kPathU) != files.reads.end();
   EXPECT_EQ(readU, c.readsU);

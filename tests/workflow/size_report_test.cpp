@@ -110,13 +110,20 @@ TEST(ConnectAndReport, SuccessLeavesTheTenLinesAndSwapsTheButtons) {
   EXPECT_TRUE(f.window.cleanVisible);
 }
 
-TEST(ConnectAndReport, EmptyAddressIsPassedOnUnchanged) {
+// A blank address is passed on unchanged; an empty one is told, not tried
+// (the reasons: saying_why_test.cpp).
+TEST(ConnectAndReport, BlankAddressIsTriedAndEmptyIsNot) {
   Fixture f;
-  f.serverAddress.clear();
   f.database.connectResult = 0;
+  f.serverAddress = Text(1, u' ');  // not a literal: GCC 12 -O3 misreads the copy (-Wrestrict)
   f.workflow.connectAndReport();
-  ASSERT_FALSE(f.database.connectArgs.empty());
-  EXPECT_EQ(f.database.connectArgs[0], u"");
+  ASSERT_EQ(f.database.connectArgs.size(), 4u);
+  EXPECT_EQ(f.database.connectArgs[0], u" ");
+
+  f.database.calls.clear();
+  f.serverAddress.clear();
+  f.workflow.connectAndReport();
+  EXPECT_TRUE(f.database.calls.empty());
 }
 
 TEST(ConnectAndReport, EachFailureAppendsItsSevenLineBlock) {
@@ -136,7 +143,8 @@ TEST(ConnectAndReport, EachFailureAppendsItsSevenLineBlock) {
 }
 
 // A failed query or too few rows: the eight lines still come, with empty names
-// and 0MB; more than two rows: only the first two are shown.
+// and, for a size that did not come, why; more than two rows: only the first
+// two are shown.
 struct RowsCase {
   const char* name;
   bool queryWorks;
@@ -165,17 +173,35 @@ TEST_P(ReportRows, ReportsTheFirstTwoRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReportRows,
-    ::testing::Values(
-        RowsCase{"QueryFails", false, {{u"MarovelDB", 1280}}, u"", u"0MB", u"", u"0MB"},
-        RowsCase{"NoRows", true, {}, u"", u"0MB", u"", u"0MB"},
-        RowsCase{"OneRow", true, {{u"MarovelDB", 1280}}, u"MarovelDB", u"10MB", u"", u"0MB"},
-        RowsCase{"ThreeRows",
-                 true,
-                 {{u"MarovelDB", 1280}, {u"MarovelDB_log", 130}, {u"MarovelDB_2", 999999}},
-                 u"MarovelDB",
-                 u"10MB",
-                 u"MarovelDB_log",
-                 u"1MB"}),
+    ::testing::Values(RowsCase{"QueryFails",
+                               false,
+                               {{u"MarovelDB", 1280}},
+                               u"",
+                               u"读不到（查询失败）",
+                               u"",
+                               u"读不到（查询失败）"},
+                      RowsCase{"NoRows",
+                               true,
+                               {},
+                               u"",
+                               u"读不到（服务器没有返回这个文件）",
+                               u"",
+                               u"读不到（服务器没有返回这个文件）"},
+                      RowsCase{"OneRow",
+                               true,
+                               {{u"MarovelDB", 1280}},
+                               u"MarovelDB",
+                               u"10MB",
+                               u"",
+                               u"读不到（服务器没有返回这个文件）"},
+                      RowsCase{
+                          "ThreeRows",
+                          true,
+                          {{u"MarovelDB", 1280}, {u"MarovelDB_log", 130}, {u"MarovelDB_2", 999999}},
+                          u"MarovelDB",
+                          u"10MB",
+                          u"MarovelDB_log",
+                          u"1MB"}),
     [](const ::testing::TestParamInfo<RowsCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

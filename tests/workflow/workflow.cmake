@@ -5,6 +5,8 @@ klt_add_test(NAME workflow_test LABELS unit
     ${CMAKE_CURRENT_LIST_DIR}/node_detection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/size_report_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/log_cleanup_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/saying_why_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/line_fit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_file_test.cpp
   LIBS klt_workflow)
 

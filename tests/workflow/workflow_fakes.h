@@ -13,21 +13,40 @@
 
 namespace workflow_test {
 
+// A list of `visibleRows` rows whose font gives every character the same
+// width: a line fits when it has at most `charactersPerLine` of them.
 class FakeWindow final : public WindowOperations {
  public:
   int32_t appendLine(const Text& line) override {
     lines.push_back(line);
     return static_cast<int32_t>(lines.size()) - 1;
   }
-  void clearList() override { lines.clear(); }
+  void clearList() override {
+    lines.clear();
+    topLine = 0;
+  }
   void hideInitButton() override { initVisible = false; }
   void showCleanButton() override { cleanVisible = true; }
   bool plainProjectChecked() override { return checked; }
+  bool fitsOneLine(const Text& line) override {
+    ++measurements;
+    return line.size() <= charactersPerLine;
+  }
+  void showLine(int32_t index) override {
+    if (index < 0 || index >= static_cast<int32_t>(lines.size())) return;
+    if (index < topLine) topLine = index;
+    if (index >= topLine + visibleRows) topLine = index - visibleRows + 1;
+  }
+  bool isInView(int32_t index) const { return index >= topLine && index < topLine + visibleRows; }
 
   std::vector<Text> lines;
   bool initVisible = true;
   bool cleanVisible = false;
   bool checked = false;
+  std::size_t charactersPerLine = 1000;
+  int32_t visibleRows = 10;
+  int32_t topLine = 0;
+  int measurements = 0;
 };
 
 struct FileRow {
@@ -35,29 +54,54 @@ struct FileRow {
   int64_t size = 0;
 };
 
+// One row of an answer: column name -> value as text (integers in decimal;
+// a column that is not there reads as NULL: empty text, 0).
+using Row = std::map<Text, Text>;
+
+// How the server answers one statement other than the size report.
+struct Answer {
+  bool works = true;
+  std::vector<Row> rows;
+  std::vector<ServerMessage> messages;
+};
+
 // A record set over fixed rows that, like the real one, refuses to run a
-// statement while a result is still open; every call is logged by name.
+// statement while a result is still open; every call is logged by name. The
+// size report reads `rows`; a statement in `answers` gets its answer (other
+// queries fail, other batches follow `executes`). lastMessages gives the
+// messages of the last connect, query or execute.
 class FakeDatabase final : public DatabaseOperations {
  public:
   int32_t connect(const Text& server, const Text& database, const Text& user,
                   const Text& password) override {
     calls.push_back("connect");
     connectArgs = {server, database, user, password};
+    last_ = connectMessages;
     return connectResult;
   }
   int32_t query(const Text& statement) override {
     calls.push_back("query");
     statements.push_back(statement);
-    if (open || !queryWorks) return 0;
+    const auto answer = answers.find(statement);
+    last_ = answer != answers.end() ? answer->second.messages : reportMessages;
+    const bool works =
+        answer != answers.end() ? answer->second.works : queryWorks && statement == kReportQuery;
+    if (open || !works) return 0;
     open = true;
+    answer_ = answer != answers.end() ? &answer->second : nullptr;
     row_ = -1;
     return 1;
   }
   int32_t execute(const Text& statement) override {
     calls.push_back("execute");
     statements.push_back(statement);
-    if (open || !executes(statement)) return 0;
+    const auto answer = answers.find(statement);
+    last_ = answer != answers.end() ? answer->second.messages : std::vector<ServerMessage>{};
+    const bool works = answer != answers.end() ? answer->second.works : executes(statement);
+    if (open || !works) return 0;
     open = true;
+    answer_ = nullptr;
+    row_ = -1;
     return 1;
   }
   int32_t close() override {
@@ -69,23 +113,32 @@ class FakeDatabase final : public DatabaseOperations {
   int32_t moveFirst() override {
     calls.push_back("moveFirst");
     row_ = 0;
-    return currentRow() != nullptr ? 1 : 0;
+    return onRow() ? 1 : 0;
   }
   int32_t moveNext() override {
     calls.push_back("moveNext");
     ++row_;
-    return currentRow() != nullptr ? 1 : 0;
+    return onRow() ? 1 : 0;
   }
   Text fieldText(const Text& name) override {
-    const FileRow* r = currentRow();
-    return r != nullptr && name == u"name" ? r->name : Text();
+    if (!onRow()) return {};
+    if (answer_ != nullptr) {
+      const Row& r = answer_->rows[static_cast<std::size_t>(row_)];
+      const auto value = r.find(name);
+      return value == r.end() ? Text() : value->second;
+    }
+    return name == u"name" ? rows[static_cast<std::size_t>(row_)].name : Text();
   }
   int64_t fieldInteger(const Text& name) override {
-    const FileRow* r = currentRow();
-    return r != nullptr && name == u"size" ? r->size : 0;
+    if (!onRow()) return 0;
+    if (answer_ != nullptr) {
+      const Text value = fieldText(name);
+      return value.empty() ? 0 : std::stoll(text::toUtf8(value));
+    }
+    return name == u"size" ? rows[static_cast<std::size_t>(row_)].size : 0;
   }
 
-  std::vector<ServerMessage> lastMessages() override { return messages; }
+  std::vector<ServerMessage> lastMessages() override { return last_; }
   bool lastShrinkRow(int64_t& currentPages, int64_t& estimatedPages) override {
     if (!shrinkRow) return false;
     currentPages = shrinkCurrent;
@@ -93,11 +146,15 @@ class FakeDatabase final : public DatabaseOperations {
     return true;
   }
 
+  static constexpr const char16_t* kReportQuery = u"select * from [Maroveldb].[dbo].[sysfiles]";
+
   int32_t connectResult = 1;
+  std::vector<ServerMessage> connectMessages;
   bool queryWorks = true;
+  std::vector<ServerMessage> reportMessages;
   std::function<bool(const Text& statement)> executes = [](const Text&) { return true; };
   std::vector<FileRow> rows{{u"MarovelDB", 1280}, {u"MarovelDB_log", 130}};
-  std::vector<ServerMessage> messages;
+  std::map<Text, Answer> answers;
   bool shrinkRow = false;
   int64_t shrinkCurrent = 0;
   int64_t shrinkEstimated = 0;
@@ -108,10 +165,13 @@ class FakeDatabase final : public DatabaseOperations {
   bool open = false;
 
  private:
-  const FileRow* currentRow() const {
-    if (!open || row_ < 0 || row_ >= static_cast<int>(rows.size())) return nullptr;
-    return &rows[static_cast<std::size_t>(row_)];
+  bool onRow() const {
+    if (!open || row_ < 0) return false;
+    const std::size_t count = answer_ != nullptr ? answer_->rows.size() : rows.size();
+    return static_cast<std::size_t>(row_) < count;
   }
+  std::vector<ServerMessage> last_;
+  const Answer* answer_ = nullptr;
   int row_ = -1;
 };
 
