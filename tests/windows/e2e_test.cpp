@@ -161,6 +161,14 @@ class WindowsEndToEnd : public ::testing::Test {
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   }
+  // 系统初始化's lines on the standard scenario: 131072 pages, the GB form,
+  // then why the log is large.
+  std::vector<std::wstring> standardInitialised() const {
+    return wide(
+        expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                                     expected::gigabyteLogSizeLine(u"1GB")),
+                          shown({expected::largeLogNothingReason()})}));
+  }
   // Reasons as the list shows them: each cut to the list's width.
   std::vector<Text> shown(const std::vector<Text>& reasons) const {
     ListMeasure measure(window_->list());
@@ -185,11 +193,7 @@ TEST_F(WindowsEndToEnd, InitialiseFromDriveTThenCleanTheLog) {
   click(103);
   // 131072 pages: the GB form, which after initialisation has no leading blank.
   // Then why the log is large, as the list shows it.
-  EXPECT_EQ(
-      lines(),
-      wide(expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
-                                                        expected::gigabyteLogSizeLine(u"1GB")),
-                             shown({expected::largeLogNothingReason()})})));
+  EXPECT_EQ(lines(), standardInitialised());
   EXPECT_EQ(window_->currentServerAddress().substr(0, 4), u"127.");
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(form_, 103)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(form_, 104)));
@@ -220,7 +224,8 @@ TEST_F(WindowsEndToEnd, CloseDuringAStalledCleanupEndsAfterTheBatchInFullRecover
   const HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));        // IDC_ARROW
   const HCURSOR appStarting = LoadCursorW(nullptr, MAKEINTRESOURCEW(32650));  // IDC_APPSTARTING
   click(103);
-  ASSERT_EQ(lines().size(), 10u);
+  const std::vector<std::wstring> initialised = standardInitialised();
+  ASSERT_EQ(lines(), initialised);
   // The initialisation put back what it changed.
   EXPECT_EQ(title(), L"Kestrun");
   EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
@@ -232,7 +237,7 @@ TEST_F(WindowsEndToEnd, CloseDuringAStalledCleanupEndsAfterTheBatchInFullRecover
   EXPECT_TRUE(pumpUntil([this] { return title() == L"正在清理日志…"; }, 10000));
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(clientCursor(), appStarting);
-  EXPECT_EQ(lines().size(), 10u) << "the list is left as it was";
+  EXPECT_EQ(lines(), initialised) << "the list is left as it was";
   press(104);  // does nothing while the step runs
   const std::size_t statesBefore = events("state").size();
 
