@@ -2,11 +2,13 @@
 # Builds the benchmarks (release preset, own build folder) and prints every
 # figure of bench/README.md in one run: the pool against a raw driver loop,
 # the report and the cursor writes as shares of connect, memory per
-# connection, memory over repeated rounds of both buttons, and the time from
-# start to the window shown (offscreen and under Xvfb), with the machine's
-# load before and after.
+# connection, memory over repeated rounds of both buttons, the time from start
+# to the window shown (offscreen and under Xvfb), and the longest stretch the
+# window handles no event while a step runs, with the machine's load before
+# and after.
 #
-#   bench/run-figures.sh [rounds] [start-up runs] [repeated rounds]   (defaults: 31, 21, 100)
+#   bench/run-figures.sh [rounds] [start-up runs] [repeated rounds] [responsiveness rounds]
+#                                                         (defaults: 31, 21, 100, 5)
 # Environment: KLT_BENCH_BUILD_DIR (build/bench-rel), KLT_JOBS (2).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +17,7 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 rounds=${1:-31}
 startup_runs=${2:-21}
 repeated_rounds=${3:-100}
+alive_rounds=${4:-5}
 jobs=${KLT_JOBS:-2}
 
 # --- build: quiet when all goes well, the log's end when not ------------------
@@ -23,7 +26,7 @@ log=$build/bench-build.log
 {
   if [ ! -f "$build/build.ninja" ]; then cmake --preset release -B "$build"; fi &&
     cmake --build "$build" --target klt_pool_figures klt_repetition_figures klt_startup_figures \
-      kestrun-log-tool sqlserver-standin -j "$jobs"
+      klt_alive_figures kestrun-log-tool sqlserver-standin -j "$jobs"
 } >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "bench: build failed ($log)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run scripts/setup.sh" >&2; exit 1; }
 
@@ -74,5 +77,9 @@ KESTRUN_DATABASE_PASSWORD=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n') \
   XDG_CONFIG_HOME=$work/config \
   "$build/bench/klt_startup_figures" "$build/shell/kestrun-log-tool" "$startup_runs" \
   ":$(head -n1 "$work/xvfb.display")"
+echo
+
+# --- the window while a step runs (offscreen, its own stand-in; shrink held 3 s)
+"$build/bench/klt_alive_figures" "$alive_rounds" 3000
 echo
 echo "after: $(load)"

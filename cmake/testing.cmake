@@ -63,6 +63,9 @@ function(klt_add_test)
     # `cmake -E env` in front of the test command (3.25 applies the emulator
     # property to discovered tests), labels and locks after discovery.
     set(props TIMEOUT ${T_TIMEOUT})
+    # A window made by a test keeps its history in the build, not in the
+    # home of whoever runs the tests.
+    list(PREPEND T_ENVIRONMENT "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
     if(T_ENVIRONMENT)
       set_target_properties(${T_NAME} PROPERTIES
         CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${T_ENVIRONMENT}")

@@ -1,7 +1,7 @@
 #include "db_check/check_run.h"
 
 #include "db_check/interrupt.h"
-#include "db_check/setup.h"
+#include "platform/com_apartment.h"
 
 namespace dbcheck {
 
@@ -42,7 +42,7 @@ void CheckRun::interrupted(void* context) {
   // The checks' thread goes on until the process ends; its lines no longer appear.
   run.log_.silence();
   run.log_.line("interrupted: dropping the scratch database on a fresh connection", Always::yes);
-  const ComApartment com;
+  const platform::ComApartment com;
   run.dropOnce();
   run.log_.summary("; interrupted", Always::yes);
   exitNow(kInterruptedExitCode);

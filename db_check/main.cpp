@@ -7,6 +7,7 @@
 #include "db_check/check_run.h"
 #include "db_check/interrupt.h"
 #include "db_check/setup.h"
+#include "platform/com_apartment.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  const dbcheck::ComApartment com;
+  const platform::ComApartment com;
   const dbcheck::CheckSetup setup = dbcheck::loadSetup();
   if (setup.settings.databasePassword.empty() || !setup.problems.empty()) {
     std::fprintf(stderr, "kestrun-db-check: the settings can't be used:\n%s\n",

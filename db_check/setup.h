@@ -20,16 +20,4 @@ CheckSetup loadSetup();
 // Where the password is read from, for the usage text.
 const char* passwordSource();
 
-// COM on the calling thread, apartment-threaded as the tool has it (nothing on POSIX).
-class ComApartment {
- public:
-  ComApartment();
-  ~ComApartment();  // NOLINT(performance-trivially-destructible): Windows uninitialises COM
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  [[maybe_unused]] bool initialised_ = false;  // Windows: CoInitializeEx succeeded
-};
-
 }  // namespace dbcheck

@@ -22,7 +22,4 @@ const char* passwordSource() {
          "readable by its owner only";
 }
 
-ComApartment::ComApartment() = default;
-ComApartment::~ComApartment() = default;
-
 }  // namespace dbcheck

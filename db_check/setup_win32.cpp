@@ -1,5 +1,3 @@
-#include <objbase.h>
-
 #include "db_check/setup.h"
 #include "odbc_db/automation/automation_backend.h"
 #include "shell/settings/settings_win32.h"
@@ -29,13 +27,6 @@ const char* passwordSource() {
   return "the generic credential kestrun-log-tool of the Windows Credential Manager\n"
          "(cmdkey /generic:kestrun-log-tool /user:sa /pass); the backend (ado or odbc)\n"
          "from kestrun-log-tool.ini beside this program, ado when it names none";
-}
-
-ComApartment::ComApartment()
-    : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-
-ComApartment::~ComApartment() {
-  if (initialised_) CoUninitialize();
 }
 
 }  // namespace dbcheck

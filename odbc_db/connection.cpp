@@ -50,6 +50,10 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::connect(const Text& server, const Text& database
     ComRef ado;
     if (automation::createObject(u"ADODB.Connection", ado) == 0) return 0;
     if (openPooled(connection, Text(), Text(), 1, 0, ado) == 0) return 0;
+    if (connectObserver_ != nullptr && !connectObserver_->loginOpened(i + 1, kConnectCount)) {
+      closeAll();
+      return 0;
+    }
   }
   return pool_.count() >= 1 ? 1 : 0;
 }

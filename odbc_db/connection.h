@@ -6,6 +6,7 @@
 #include "core/com_ref.h"
 #include "core/events.h"
 #include "core/object.h"
+#include "odbc_db/connect_observer.h"
 #include "odbc_db/result_object.h"
 #include "odbc_db/server_messages.h"
 #include "timer_queue/queue.h"
@@ -30,6 +31,8 @@ class rg_ShuJuKu_ODBCShuJuKu : public Object<rg_ShuJuKu_ODBCShuJuKu> {
   void applyClientCursor();
   ComRef& takeConnection(ComRef& connection, rg_ShuJuKu_ShiFouChengGong& result);
   void returnConnection(const ComRef& connection);
+  // Told of each login of connect from now on; null for none (the default).
+  void setConnectObserver(ConnectObserver* observer) { connectObserver_ = observer; }
 
   // "driver={sql server};server=...;database=...;uid=...;pwd=..." with values
   // that hold ';', '{' or '}', or begin or end with a blank, enclosed in
@@ -62,6 +65,7 @@ class rg_ShuJuKu_ODBCShuJuKu : public Object<rg_ShuJuKu_ODBCShuJuKu> {
   Text password_;
   int32_t useClientCursor_ = 0;
   int32_t asyncOpen_ = 0;
+  ConnectObserver* connectObserver_ = nullptr;
   int32_t openOptions_ = 0;
   rg_class_ChaoJiDuiLie pool_;
   int32_t openedCount_ = 0;

@@ -5,15 +5,15 @@
 #include <windows.h>  // before the other system headers
 // clang-format on
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <cstdio>
 
+#include "platform/com_apartment.h"
 #include "shell/application.h"
 #include "shell/native_win32.h"
 
 struct Application::Native {
-  bool comInitialised = false;
+  platform::ComApartment com;
 };
 
 Application::Application() : native_(std::make_unique<Native>()) {
@@ -21,13 +21,9 @@ Application::Application() : native_(std::make_unique<Native>()) {
   icc.dwSize = sizeof icc;
   icc.dwICC = ICC_WIN95_CLASSES;
   InitCommonControlsEx(&icc);
-  // S_FALSE (already initialised on this thread) also takes a reference.
-  native_->comInitialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
-Application::~Application() {
-  if (native_->comInitialised) CoUninitialize();
-}
+Application::~Application() = default;
 
 int32_t Application::runMessageLoop() {
   MSG msg{};

@@ -91,6 +91,12 @@ class Control : public ClassIdentity<Control> {
   void show();
   // The control's own visible flag (the WS_VISIBLE bit), whatever its parent shows.
   bool isVisible() const;
+  // Enabled state, focus (control_state_*.cpp): a disabled control takes no
+  // click and no key. Without a native control they do nothing and answer false.
+  void setEnabled(bool enabled);
+  bool isEnabled() const;
+  bool hasFocus() const;
+  void setFocus();
   // HWND on Windows, QWidget* with Qt; null before create. Platform.
   void* nativeHandle() const;
 
@@ -145,6 +151,9 @@ class Label final : public Control {
   int32_t create(Form& parent, const CreateArgs& args) {
     return createNative(parent, args, Kind::label);
   }
+  // The shown text (control_state_*.cpp); empty without a native control.
+  void setText(const Text& text);
+  Text text() const;
 };
 
 class Button final : public Control {

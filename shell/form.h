@@ -33,6 +33,14 @@ class Form : public ClassIdentity<Form> {
   void setOpacity(int32_t alpha);
   // HWND on Windows, QWidget* with Qt; null before create.
   void* nativeHandle() const;
+  // Closes the window as its close box does: closeRequested() decides.
+  void close();
+  // Asked on the window's thread before it closes (close box, Alt+F4, Esc,
+  // close()); false keeps it open. The form answers true.
+  virtual bool closeRequested() { return true; }
+  // The cursor over the window shows work in progress (Qt: the program's
+  // override cursor) until switched off again.
+  void showBusyCursor(bool busy);
 
   virtual int32_t clientWidth() const = 0;
   virtual int32_t clientHeight() const = 0;

@@ -1,5 +1,7 @@
 // The form as a Qt top-level widget.
 #include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPalette>
@@ -22,11 +24,42 @@ QPoint centredOnPrimaryScreen(const QSize& outer) {
           area.y() + (area.height() - outer.height()) / 2};
 }
 
+// Hands the window's close events to closeRequested; a refused one is ignored
+// and the window stays.
+class CloseFilter final : public QObject {
+ public:
+  CloseFilter(Form& form, QObject* parent) : QObject(parent), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Close || form_.closeRequested()) {
+      return QObject::eventFilter(watched, event);
+    }
+    event->ignore();
+    return true;
+  }
+
+ private:
+  Form& form_;
+};
+
 }  // namespace
 
 Form::Form() : native_(std::make_unique<Native>()) {}
 
-Form::~Form() = default;
+Form::~Form() { showBusyCursor(false); }
+
+void Form::close() {
+  if (native_->window) native_->window->close();
+}
+
+void Form::showBusyCursor(bool busy) {
+  if (busy == native_->busyCursor) return;
+  native_->busyCursor = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
 
 void Form::setCaption(const Text& caption) {
   caption_ = caption;
@@ -58,6 +91,7 @@ int32_t Form::createWindow() {
   // Esc with no modifier closes the window, as the close box does.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window.get());
   QObject::connect(escape, &QShortcut::activated, window.get(), &QWidget::close);
+  window->installEventFilter(new CloseFilter(*this, window.get()));
 
   native_->window = std::move(window);
   if (createControls() != 1) {

@@ -63,6 +63,15 @@ LRESULT CALLBACK formProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       break;
     }
+    case WM_CLOSE:
+      if (!form->closeRequested()) return 0;
+      break;  // DefWindowProc destroys the window
+    case WM_SETCURSOR:
+      if (form->native()->busyCursor && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32650)));  // IDC_APPSTARTING
+        return TRUE;
+      }
+      break;
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -130,6 +139,23 @@ void Form::setCaption(const Text& caption) {
 bool Form::hasWindow() const { return native_->hwnd != nullptr; }
 
 void* Form::nativeHandle() const { return native_->hwnd; }
+
+void Form::close() {
+  if (native_->hwnd != nullptr) SendMessageW(native_->hwnd, WM_CLOSE, 0, 0);
+}
+
+void Form::showBusyCursor(bool busy) {
+  native_->busyCursor = busy;
+  // The cursor changes at once when it is over the window, not at its next move.
+  POINT at{};
+  const HWND hwnd = native_->hwnd;
+  if (hwnd == nullptr || !GetCursorPos(&at)) return;
+  const HWND under = WindowFromPoint(at);
+  if (under != hwnd && !IsChild(hwnd, under)) return;
+  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+               MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+}
 
 void Form::setOpacity(int32_t alpha) {
   if (native_->hwnd != nullptr) {

@@ -1,22 +1,32 @@
 #include "shell/main_window.h"
 
 #include "shell/database/odbc_database.h"
+#include "shell/database/progress_database.h"
 #include "shell/password_hint.h"
+#include "shell/posted_window.h"
 #include "shell/window_texts.h"
-#include "workflow/log_cleanup_workflow.h"
+#include "workflow/step_journal.h"
 
 using namespace window_texts;
 
 const ClassInfo rg_my_main_window::kClassInfo{"rg_my_main_window", &Form::kClassInfo};
 
 rg_my_main_window::rg_my_main_window(const Settings& settings)
-    : settings_(settings), files_(settings.driveFolders) {
+    : settings_(settings),
+      files_(settings.driveFolders),
+      steps_(*this, titleLabel_, outputList_, {&initButton_, &cleanButton_, &plainProjectCheck_},
+             [this] {
+               // Every ADO object goes on the thread that made it.
+               dbConnection_.closeAll();
+               dbRecordSet_.reset();
+             }) {
   setCaption(Text(kCaptionPrefix) + settings.supportPhoneNumber);
 }
 
 rg_my_main_window::~rg_my_main_window() {
   // No click reaches the window once its destruction has begun; the members
-  // then go in reverse order, the controls before the native form.
+  // then go in reverse order: the step runner (whose last task releases the
+  // database objects on their thread), the controls, then the native form.
   selfLink_.close();
 }
 
@@ -86,22 +96,34 @@ bool rg_my_main_window::fitsOneLine(const Text& line) { return outputList_.fitsO
 void rg_my_main_window::showLine(int32_t index) { outputList_.showLine(index); }
 
 void rg_my_main_window::initialiseSystem() {
-  OdbcDatabase database(dbConnection_, dbRecordSet_);
-  LogCleanupWorkflow workflow(*this, database, files_, serverAddress_, settings_.databasePassword,
-                              {password_hint::passwordHint(), lastStep_.facts});
-  workflow.initialiseSystem();
-  lastStep_ = workflow.outcome();
+  runStep(StepKind::initialise, &LogCleanupWorkflow::initialiseSystem);
 }
 
-void rg_my_main_window::cleanLog() {
-  OdbcDatabase database(dbConnection_, dbRecordSet_);
-  LogCleanupWorkflow workflow(*this, database, files_, serverAddress_, settings_.databasePassword,
-                              {password_hint::passwordHint(), lastStep_.facts});
-  workflow.cleanLog();
-  lastStep_ = workflow.outcome();
+void rg_my_main_window::cleanLog() { runStep(StepKind::cleanup, &LogCleanupWorkflow::cleanLog); }
+
+void rg_my_main_window::runStep(StepKind kind, void (LogCleanupWorkflow::*step)()) {
+  // Read here, on the user-interface thread, for the step to take along.
+  const bool plainProject = plainProjectChecked();
+  const Text password = settings_.databasePassword;
+  steps_.start(kind,
+               [this, kind, step, plainProject, password, hint = password_hint::passwordHint()](
+                   ClosureQueue& uiThread, StepProgress& progress) {
+                 const StepJournal journal(history_, kind, serverAddress_);
+                 PostedWindow window(*this, uiThread, plainProject);
+                 OdbcDatabase odbc(dbConnection_, dbRecordSet_);
+                 ProgressDatabase database(odbc, progress);
+                 dbConnection_.setConnectObserver(&database);
+                 LogCleanupWorkflow workflow(window, database, files_, serverAddress_, password,
+                                             {hint, lastStep_.facts});
+                 (workflow.*step)();
+                 dbConnection_.setConnectObserver(nullptr);
+                 lastStep_ = workflow.outcome();
+                 journal.ended(lastStep_);
+               });
 }
 
 int32_t rg_my_main_window::onButtonClicked(ObjectBase* sender) {
+  if (steps_.running()) return 0;
   // Both comparisons are made; one sender matches at most one.
   if (sender == &cleanButton_) cleanLog();
   if (sender == &initButton_) initialiseSystem();

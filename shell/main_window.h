@@ -11,7 +11,10 @@
 #include "shell/controls.h"
 #include "shell/form.h"
 #include "shell/settings/settings.h"
+#include "shell/step_runner.h"
 #include "workflow/file_access.h"
+#include "workflow/history.h"
+#include "workflow/log_cleanup_workflow.h"
 #include "workflow/step_outcome.h"
 #include "workflow/window_operations.h"
 
@@ -46,20 +49,27 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   bool fitsOneLine(const Text& line) override;
   void showLine(int32_t index) override;
 
-  // Workflow entry points.
+  // Workflow entry points: each starts its step on the window's database
+  // thread and returns; the lines come as the step runs.
   void initialiseSystem();
   void cleanLog();
 
-  // Handler of both buttons' click events; answers 0.
+  // Handler of both buttons' click events; answers 0. Does nothing while a
+  // step runs.
   int32_t onButtonClicked(ObjectBase* sender);
+  // A close during a step is put off until it ends (StepRunner).
+  bool closeRequested() override { return steps_.closeRequested(); }
 
   // Read access for tests and for the platform's window checks.
   const ListBox& list() const { return outputList_; }
   const Button& initialiseButton() const { return initButton_; }
   const Button& cleanupButton() const { return cleanButton_; }
   const CheckBox& plainProjectBox() const { return plainProjectCheck_; }
+  // Read while no step runs: the database thread writes it.
   const Text& currentServerAddress() const { return serverAddress_; }
+  bool stepRunning() const { return steps_.running(); }
   // The last press, whole: messages, the server's raw values, sizes, reasons.
+  // Read while no step runs, as the address.
   const StepOutcome& lastStepOutcome() const { return lastStep_; }
 
   // Common object operations. A window is not copied: create and clone make a
@@ -75,8 +85,10 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
 
  private:
   static int32_t clickThunk(ObjectBase* target, ObjectBase* sender, int32_t parameter);
+  void runStep(StepKind kind, void (LogCleanupWorkflow::*step)());
 
-  // Members in construction order.
+  // Members in construction order. The database objects and the server
+  // address are touched only on the database thread of steps_.
   ListBox outputList_;
   Label titleLabel_;
   Button initButton_;
@@ -92,4 +104,9 @@ class rg_my_main_window final : public ClassIdentity<rg_my_main_window, Form>,
   // Configuration, not state: the settings and the file system they map.
   const Settings& settings_;
   SystemFileAccess files_;
+  // Where every press leaves its record; used on the database thread only.
+  const HistoryWriter history_;
+  // Last, so that it goes first: its teardown runs on the database thread
+  // while the database objects are still there.
+  StepRunner steps_;
 };

@@ -14,6 +14,7 @@
 
 struct Form::Native {
   std::unique_ptr<QWidget> window;
+  bool busyCursor = false;  // QApplication's override cursor is set by this form
 };
 
 struct Control::Native {

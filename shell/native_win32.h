@@ -12,6 +12,7 @@ struct Form::Native {
   HWND hwnd = nullptr;        // destroyed by ~Form, or already by the close box
   win32::Font defaultFont;    // the default GUI face at 9 points, for every control without its own
   int32_t pendingAlpha = -1;  // setOpacity before the window exists
+  bool busyCursor = false;    // WM_SETCURSOR shows IDC_APPSTARTING over the client area
 };
 
 struct Control::Native {

@@ -36,3 +36,9 @@ target_compile_definitions(tool_start_test PRIVATE
   KLT_README_PATH="${PROJECT_SOURCE_DIR}/README.md")
 target_include_directories(tool_start_test PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(tool_start_test kestrun-log-tool)
+
+# The history a press leaves, read back as support reads it.
+klt_add_test(NAME history_e2e_test LABELS e2e TIMEOUT 120
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/history_e2e_test.cpp
+  LIBS klt_tool_e2e_session
+  ENVIRONMENT ${klt_tool_e2e_env})

@@ -19,14 +19,6 @@ using testsupport::jsonPath;
 const std::vector<std::string> kLogSize{"databases", "Maroveldb", "files", "MarovelDB_log", "size"};
 const std::vector<std::string> kRecovery{"databases", "Maroveldb", "recovery"};
 
-// The standard log is 1GB: the line's GB form, then why it is large, as the
-// window's list shows it.
-std::vector<Text> standardInitialised(const ToolSession& tool) {
-  return expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
-                                                      expected::gigabyteLogSizeLine(u"1GB")),
-                           tool.shown({expected::largeLogNothingReason()})});
-}
-
 TEST(ToolEndToEnd, InitialisationFromTheTDriveListsTheTenLinesAndSwapsTheButtons) {
   ToolSession tool;
   ASSERT_TRUE(tool.startStandin(standardScenario()));
@@ -36,7 +28,7 @@ TEST(ToolEndToEnd, InitialisationFromTheTDriveListsTheTenLinesAndSwapsTheButtons
 
   tool.clickButtonPlace();
 
-  EXPECT_EQ(tool.lines(), standardInitialised(tool)) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
   EXPECT_FALSE(tool.initButtonVisible());
   EXPECT_TRUE(tool.cleanButtonVisible());
 }
@@ -68,7 +60,7 @@ TEST(ToolEndToEnd, TheReadmeSettingsFileFindsDriveTAndConnects) {
   ASSERT_TRUE(tool.openWindow());
   tool.clickButtonPlace();
 
-  EXPECT_EQ(tool.lines(), standardInitialised(tool)) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
 }
 
 TEST(ToolEndToEnd, InitialisationFromTheUDriveAlone) {
@@ -77,7 +69,7 @@ TEST(ToolEndToEnd, InitialisationFromTheUDriveAlone) {
   tool.writeWebConfig(u'U', tool.standin().address());
   ASSERT_TRUE(tool.openWindow());
   tool.clickButtonPlace();
-  EXPECT_EQ(tool.lines(), standardInitialised(tool)) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
 }
 
 TEST(ToolEndToEnd, CleanupShrinksTheLogAndLeavesTheDatabaseInFullRecovery) {
@@ -165,7 +157,7 @@ TEST(ToolEndToEnd, FailedThenSuccessfulInitialisation) {
   // The window reads the password setting at each press.
   tool.settings().databasePassword = rightPassword;
   tool.clickButtonPlace();
-  EXPECT_EQ(tool.lines(), standardInitialised(tool)) << describe(tool.lines());
+  EXPECT_EQ(tool.lines(), tool.standardInitialised()) << describe(tool.lines());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tool_session.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +25,8 @@ std::string standardScenario(const std::string& extra) {
 ToolSession::ToolSession() {
   std::string pattern = (std::filesystem::temp_directory_path() / "klt-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+  // The window's history goes here, read by historyLines(). One test a process.
+  ::setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
   odbcmodel::setDefaultConnectionTimeout(kLoginTimeoutSeconds);
   odbcmodel::setDefaultCommandTimeout(kCommandTimeoutSeconds);
 }
@@ -52,6 +56,13 @@ void ToolSession::writeWebConfig(char16_t drive, const std::string& serverAddres
   settings_.driveFolders[drive] = driveFolder;
 }
 
+std::vector<std::string> ToolSession::historyLines() const {
+  std::ifstream in(historyFolder() + "/history.log", std::ios::binary);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
 void ToolSession::setCommandTimeout(int seconds) { odbcmodel::setDefaultCommandTimeout(seconds); }
 
 bool ToolSession::openWindow() {
@@ -63,9 +74,18 @@ bool ToolSession::openWindow() {
 }
 
 void ToolSession::clickButtonPlace() {
+  pressButtonPlace();
+  EXPECT_TRUE(waitForStepEnd()) << "the step did not end";
+}
+
+void ToolSession::pressButtonPlace() {
   auto* top = static_cast<QWidget*>(window_->nativeHandle());
   // Centre of the rectangle that initButton and cleanButton share.
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, QPoint(133 + 120, 310 + 20));
+}
+
+bool ToolSession::waitForStepEnd(int milliseconds) {
+  return QTest::qWaitFor([this] { return !window_->stepRunning(); }, milliseconds);
 }
 
 void ToolSession::tickPlainProject() {

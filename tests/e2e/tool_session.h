@@ -46,15 +46,31 @@ class ToolSession {
 
   // Creates the window with the settings as they are now.
   bool openWindow();
-  // Clicks where both buttons lie: the visible one gets it.
+  // Clicks where both buttons lie: the visible one gets it. The step runs on
+  // the window's database thread; this pumps the events until it has ended.
   void clickButtonPlace();
+  // The same click without the wait: the step is still running on return.
+  void pressButtonPlace();
+  // Pumps the events until no step runs, for at most `milliseconds`.
+  bool waitForStepEnd(int milliseconds = 120000);
   void tickPlainProject();
+  rg_my_main_window& window() { return *window_; }
 
   std::vector<Text> lines() const;
   // Reasons as the list shows them: each cut to the list's width (line_fit.h).
   std::vector<Text> shown(const std::vector<Text>& reasons) const;
+  // 系统初始化's lines on the standard scenario: its log is 1GB, so the line's
+  // GB form, then why it is large.
+  std::vector<Text> standardInitialised() const {
+    return expected::joined({expected::initialisedLines(u"MarovelDB", u"10MB", u"MarovelDB_log",
+                                                        expected::gigabyteLogSizeLine(u"1GB")),
+                             shown({expected::largeLogNothingReason()})});
+  }
   bool initButtonVisible() const;
   bool cleanButtonVisible() const;
+  // The window's history.log, one record a line.
+  std::vector<std::string> historyLines() const;
+  std::string historyFolder() const { return folder_ + "/state/kestrun-log-tool"; }
 
  private:
   testsupport::Standin standin_;

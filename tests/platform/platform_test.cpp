@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/critical_section.h"
+#include "platform/event.h"
 #include "platform/gate.h"
 #include "platform/mm_timer.h"
 #include "platform/thread.h"
@@ -58,6 +59,28 @@ TEST(GateTest, EnteredOnOneThreadAndLeftOnAnother) {
   gate.leave();
   EXPECT_TRUE(gate.tryEnter());
   gate.leave();
+}
+
+// Auto-reset: a set wakes one wait and is used up by it; sets while nobody
+// waits are not counted.
+TEST(EventTest, OneSetWakesOneWaitWhicheverComesFirst) {
+  platform::Event event;
+  EXPECT_FALSE(event.waitFor(0)) << "starts unset";
+  event.set();
+  event.set();
+  EXPECT_TRUE(event.waitFor(0));
+  EXPECT_FALSE(event.waitFor(20)) << "two sets, one wake";
+
+  bool setBeforeWake = false;
+  {
+    RunOnThread setter([&] {
+      setBeforeWake = true;
+      event.set();
+    });
+    event.wait();  // returns only after the other thread's set
+    EXPECT_TRUE(setBeforeWake);
+  }
+  EXPECT_FALSE(event.waitFor(0));
 }
 
 TEST(ThreadTest, RunsOnAnotherThreadAndJoinWaitsForIt) {

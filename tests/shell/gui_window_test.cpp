@@ -53,6 +53,11 @@ class MainWindowGui : public ::testing::Test {
     return out;
   }
   QColor buttonFace() const { return QApplication::palette().color(QPalette::Button); }
+  // A click starts its step on the window's database thread and returns: the
+  // lines come while the events are pumped, until the step has ended.
+  void waitForStep() const {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->stepRunning(); }, 60000));
+  }
 
   Settings settings_;
   std::unique_ptr<rg_my_main_window> window_;
@@ -293,6 +298,7 @@ TEST_F(MainWindowGui, ShowLineScrollsAsLittleAsNeeded) {
 TEST_F(MainWindowGui, WithoutAPasswordTheReasonLinesFitTheList) {
   QTest::mouseClick(control<QCheckBox>(105), Qt::LeftButton);
   QTest::mouseClick(control<QPushButton>(103), Qt::LeftButton);
+  waitForStep();
   const QStringList shown = lines();
   ASSERT_GE(shown.size(), 9);
   EXPECT_EQ(shown[3], qs(u" 真是失败，没找到数据库，请联系Tavrel处理！"));
@@ -367,6 +373,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
   auto* init = control<QPushButton>(103);
   init->setFocus();
   QTest::keyClick(init, Qt::Key_Space);
+  waitForStep();
   EXPECT_EQ(lines(), qs(expected::otherNodeLines()));
   EXPECT_TRUE(init->isVisible());
   EXPECT_FALSE(control<QPushButton>(104)->isVisible());
@@ -375,6 +382,7 @@ TEST_F(MainWindowGui, SpaceOnTheInitialiseButtonRunsInitialisation) {
 // A click where both buttons lie reaches the visible one only.
 TEST_F(MainWindowGui, ClickOnTheButtonsPlaceNeverRunsTheCleanupBeforeInitialisation) {
   QTest::mouseClick(top_->windowHandle(), Qt::LeftButton, {}, QPoint(253, 330));
+  waitForStep();
   EXPECT_EQ(lines(), qs(expected::otherNodeLines()));
 }
 

@@ -109,6 +109,17 @@ class Win32Window : public ::testing::Test {
   void click(int id) {
     SendMessageW(item(id), BM_CLICK, 0, 0);
     pump(form_);
+    waitForStep();
+  }
+  // A click starts its step on the window's database thread: its lines come
+  // as the messages are pumped, until it has ended.
+  void waitForStep() {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (window_->stepRunning() && GetTickCount64() < deadline) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      pump(form_);
+    }
+    ASSERT_FALSE(window_->stepRunning()) << "the step did not end";
   }
 
   static Application* app_;
@@ -392,6 +403,25 @@ TEST_F(Win32Window, ClicksRunTheWorkflowWithoutClusterDisks) {
   EXPECT_TRUE(reasons[0].starts_with(u"原因：")) << wide(reasons[0]).size();
   EXPECT_TRUE(IsWindowVisible(item(103)));
   EXPECT_FALSE(IsWindowVisible(item(104)));
+}
+
+// The keyboard around a step: Space on the focused button starts it, the
+// focus comes back to the button once it has ended, and Tab and Esc work as
+// before.
+TEST_F(Win32Window, SpaceStartsAStepAndTabAndEscapeWorkAsBeforeAfterIt) {
+  SetFocus(item(101));
+  pressKey(form_, VK_TAB);
+  ASSERT_EQ(GetFocus(), item(103));
+  pressKey(form_, VK_SPACE);
+  waitForStep();
+  EXPECT_EQ(lines(), wide(expected::otherNodeLines()));
+  EXPECT_EQ(GetFocus(), item(103));
+  for (int expected : {105, 101, 103}) {
+    pressKey(form_, VK_TAB);
+    EXPECT_EQ(GetFocus(), item(expected)) << "Tab to " << expected;
+  }
+  pressKey(form_, VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(form_));
 }
 
 // Without a password nothing is tried: the failure block, then why and where

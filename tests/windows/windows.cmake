@@ -62,7 +62,7 @@ add_dependencies(windows_e2e_test klt_windows_e2e_host)
 add_test(NAME windows_e2e_test
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e-run.sh ${CMAKE_BINARY_DIR}/host/standin/sqlserver-standin
           ${CMAKE_BINARY_DIR}/host/odbc $<TARGET_FILE:windows_e2e_test>
-          --gtest_filter=-WindowsEndToEnd.ConnectionDroppedInTheShrink*)
+          --gtest_filter=-WindowsEndToEnd.ConnectionDroppedInTheShrink*:WindowsEndToEnd.CloseDuring*:WindowsEndToEnd.EscapeDuring*)
 # The same with the connection dropped in the middle of the shrink.
 add_test(NAME windows_e2e_dropped_connection_test
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e-run.sh ${CMAKE_BINARY_DIR}/host/standin/sqlserver-standin
@@ -70,8 +70,23 @@ add_test(NAME windows_e2e_dropped_connection_test
           --gtest_filter=WindowsEndToEnd.ConnectionDroppedInTheShrink*)
 set_tests_properties(windows_e2e_dropped_connection_test PROPERTIES
   ENVIRONMENT "KLT_E2E_FAULT=disconnect SHRINKFILE")
+# A close while a step runs: during a stalled shrink, and during slow logins.
+add_test(NAME windows_e2e_close_in_cleanup_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e-run.sh ${CMAKE_BINARY_DIR}/host/standin/sqlserver-standin
+          ${CMAKE_BINARY_DIR}/host/odbc $<TARGET_FILE:windows_e2e_test>
+          --gtest_filter=WindowsEndToEnd.CloseDuringAStalledCleanup*)
+set_tests_properties(windows_e2e_close_in_cleanup_test PROPERTIES
+  ENVIRONMENT "KLT_E2E_FAULT=statement-delay SHRINKFILE 5000")
+add_test(NAME windows_e2e_close_in_initialisation_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e-run.sh ${CMAKE_BINARY_DIR}/host/standin/sqlserver-standin
+          ${CMAKE_BINARY_DIR}/host/odbc $<TARGET_FILE:windows_e2e_test>
+          --gtest_filter=WindowsEndToEnd.EscapeDuringASlowInitialisation*)
+set_tests_properties(windows_e2e_close_in_initialisation_test PROPERTIES
+  ENVIRONMENT "KLT_E2E_FAULT=login-delay 500")
 # Drive T: is the prefix's, so nothing else may run meanwhile.
-set_tests_properties(windows_e2e_test windows_e2e_dropped_connection_test PROPERTIES
+set_tests_properties(windows_e2e_test windows_e2e_dropped_connection_test
+                     windows_e2e_close_in_cleanup_test windows_e2e_close_in_initialisation_test
+                     PROPERTIES
   LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
 
 # For scripts/screenshot-windows.sh: a generic credential, as cmdkey stores it.
