@@ -105,21 +105,21 @@ void rg_my_main_window::runStep(StepKind kind, void (LogCleanupWorkflow::*step)(
   // Read here, on the user-interface thread, for the step to take along.
   const bool plainProject = plainProjectChecked();
   const Text password = settings_.databasePassword;
-  steps_.start(kind,
-               [this, kind, step, plainProject, password, hint = password_hint::passwordHint()](
-                   ClosureQueue& uiThread, StepProgress& progress) {
-                 const StepJournal journal(history_, kind, serverAddress_);
-                 PostedWindow window(*this, uiThread, plainProject);
-                 OdbcDatabase odbc(dbConnection_, dbRecordSet_);
-                 ProgressDatabase database(odbc, progress);
-                 dbConnection_.setConnectObserver(&database);
-                 LogCleanupWorkflow workflow(window, database, files_, serverAddress_, password,
-                                             {hint, lastStep_.facts});
-                 (workflow.*step)();
-                 dbConnection_.setConnectObserver(nullptr);
-                 lastStep_ = workflow.outcome();
-                 journal.ended(lastStep_);
-               });
+  steps_.start(
+      kind, [this, kind, step, plainProject, password, hint = password_hint::passwordHint()](
+                ClosureQueue& uiThread, StepProgress& progress) {
+        const StepJournal journal(history_, kind, serverAddress_);
+        PostedWindow window(*this, uiThread, plainProject);
+        OdbcDatabase odbc(dbConnection_, dbRecordSet_);
+        ProgressDatabase database(odbc, progress);
+        dbConnection_.setConnectObserver(&database);
+        LogCleanupWorkflow workflow(window, database, files_, serverAddress_, password,
+                                    {hint, lastStep_.facts, journal.lastCleanupInterrupted()});
+        (workflow.*step)();
+        dbConnection_.setConnectObserver(nullptr);
+        lastStep_ = workflow.outcome();
+        journal.ended(lastStep_);
+      });
 }
 
 int32_t rg_my_main_window::onButtonClicked(ObjectBase* sender) {

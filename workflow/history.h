@@ -48,6 +48,9 @@ inline constexpr std::u16string_view kInitialiseAction = u"系统初始化";
 inline constexpr std::u16string_view kCleanupAction = u"立即清理日志";
 // Written before the cleanup batch is sent; the cleanup's final record follows.
 inline constexpr std::u16string_view kCleanupStarted = u"cleanup-started";
+// Written once 系统初始化 has told the operator that a cleanup started and
+// never ended: the matter is closed.
+inline constexpr std::u16string_view kCleanupInterrupted = u"cleanup-interrupted";
 // history.log never passes this many bytes; the line that would is written to
 // a fresh file after the old one became history.log.1.
 inline constexpr int64_t kFileLimit = int64_t{1024} * 1024;

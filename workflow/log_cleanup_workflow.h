@@ -29,7 +29,8 @@ class LogCleanupWorkflow {
         serverAddress_(serverAddress),
         databasePassword_(databasePassword),
         passwordHint_(std::move(context.passwordHint)),
-        facts_(std::move(context.facts)) {}
+        facts_(std::move(context.facts)),
+        lastCleanupInterrupted_(context.lastCleanupInterrupted) {}
 
   // Node detection (node_detection.cpp): finds the server address, then
   // connectAndReport, or tells the operator to use the other node.
@@ -60,6 +61,7 @@ class LogCleanupWorkflow {
   void explainMissingSettings();
   void explainConnectFailure(const std::vector<ServerMessage>& messages);
   void explainLargeLogAtStart();
+  void explainInterruptedCleanup();
   struct BatchAnswer {
     bool completed = false;
     std::vector<ServerMessage> messages;
@@ -82,6 +84,7 @@ class LogCleanupWorkflow {
   const Text& databasePassword_;
   std::vector<Text> passwordHint_;
   DatabaseFacts facts_;
+  const bool lastCleanupInterrupted_;
   Text addressSource_;  // the web.config the address was read from; empty: none
   StepOutcome outcome_;
   int32_t firstReasonLine_ = -1;

@@ -50,6 +50,11 @@ inline constexpr std::u16string_view kRecoveryOtherAfter =
 inline constexpr std::u16string_view kRecoveryUnknown =
     u"警告：读不到恢复模式，数据库可能仍是简单恢复模式（SIMPLE）；请联系Tavrel检查";
 
+// At 系统初始化, when the last cleanup started and never ended (the process
+// was ended in the middle); the recovery model read now follows.
+inline constexpr std::u16string_view kCleanupInterrupted =
+    u"上次的“立即清理日志”没有正常结束（程序在清理中途被关掉）";
+
 // Why a log of 50 MB or more is held: after a cleanup, and at 系统初始化.
 // Each is followed by a sentence and the server's word for it in brackets.
 inline constexpr std::u16string_view kStillLargeLead = u"日志没能缩小：";

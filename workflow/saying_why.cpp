@@ -103,6 +103,16 @@ void LogCleanupWorkflow::explainLargeLogAtStart() {
   outcome_.facts = facts_;
 }
 
+void LogCleanupWorkflow::explainInterruptedCleanup() {
+  if (!lastCleanupInterrupted_) return;
+  Diagnosis diagnosis(database_, outcome_.messages);
+  appendReason(Text(kCleanupInterrupted));
+  const DatabaseState& state = diagnosis.state();
+  if (state.read) outcome_.recoveryModel = state.recoveryModel;
+  appendReason(reasons::recoveryReason(state));
+  outcome_.interruptedCleanupTold = true;
+}
+
 void LogCleanupWorkflow::explainCleanup(const BatchAnswer& batch) {
   Diagnosis diagnosis(database_, outcome_.messages);
   if (!batch.completed) {

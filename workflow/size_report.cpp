@@ -32,6 +32,7 @@ void LogCleanupWorkflow::connectAndReport() {
     window_.appendLine(Text(kConnectedLine2));
     reportSizes();
     explainLargeLogAtStart();
+    explainInterruptedCleanup();
     return;
   }
   appendConnectFailureBlock();

@@ -52,7 +52,11 @@ HistoryRecord historyRecordOf(const StepOutcome& outcome, int64_t elapsedMs) {
 
 StepJournal::StepJournal(const HistoryWriter& history, StepKind step, const Text& serverAddress)
     : history_(history), start_(std::chrono::steady_clock::now()) {
-  if (step != StepKind::cleanup) return;
+  if (step == StepKind::initialise) {
+    lastCleanupInterrupted_ =
+        !history_.folder().empty() && ::lastCleanupInterrupted(history_.folder());
+    return;
+  }
   HistoryRecord started;
   started.action = actionOf(step);
   started.server = serverAddress;
@@ -64,4 +68,12 @@ void StepJournal::ended(const StepOutcome& outcome) const {
   const auto elapsed = std::chrono::steady_clock::now() - start_;
   history_.append(historyRecordOf(
       outcome, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+  if (outcome.interruptedCleanupTold) {
+    HistoryRecord told;
+    told.action = actionOf(StepKind::cleanup);
+    told.server = outcome.serverAddress;
+    told.outcome = Text(history::kCleanupInterrupted);
+    told.recoveryAfter = outcome.recoveryModel;
+    history_.append(told);
+  }
 }

@@ -32,6 +32,8 @@ struct StepContext {
   // after "设置方法：". Empty: no hint is shown.
   std::vector<Text> passwordHint;
   DatabaseFacts facts;
+  // The history says the last cleanup started and never ended.
+  bool lastCleanupInterrupted = false;
 };
 
 enum class StepKind { none, initialise, cleanup };
@@ -55,5 +57,6 @@ struct StepOutcome {
   Text recoveryModel;         // recovery_model_desc as read during the step; empty: not read
   Text logReuseWait;          // log_reuse_wait_desc as read; empty: not read
   std::vector<Text> reasons;  // the reasons added to the list, each whole
-  DatabaseFacts facts;        // for the next step
+  bool interruptedCleanupTold = false;  // the list said the last cleanup never ended
+  DatabaseFacts facts;                  // for the next step
 };

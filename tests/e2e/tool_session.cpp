@@ -26,7 +26,7 @@ ToolSession::ToolSession() {
   std::string pattern = (std::filesystem::temp_directory_path() / "klt-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
   // The window's history goes here, read by historyLines(). One test a process.
-  ::setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
+  shareStateHome(folder_ + "/state");
   odbcmodel::setDefaultConnectionTimeout(kLoginTimeoutSeconds);
   odbcmodel::setDefaultCommandTimeout(kCommandTimeoutSeconds);
 }
@@ -54,6 +54,11 @@ void ToolSession::writeWebConfig(char16_t drive, const std::string& serverAddres
          "    <add key=\"DbServerIp\" value=\""
       << serverAddress << "\" />\r\n  </appSettings>\r\n</configuration>\r\n";
   settings_.driveFolders[drive] = driveFolder;
+}
+
+void ToolSession::shareStateHome(const std::string& stateHome) {
+  stateHome_ = stateHome;
+  ::setenv("XDG_STATE_HOME", stateHome_.c_str(), 1);
 }
 
 std::vector<std::string> ToolSession::historyLines() const {

@@ -70,11 +70,16 @@ class ToolSession {
   bool cleanButtonVisible() const;
   // The window's history.log, one record a line.
   std::vector<std::string> historyLines() const;
-  std::string historyFolder() const { return folder_ + "/state/kestrun-log-tool"; }
+  std::string historyFolder() const { return stateHome_ + "/kestrun-log-tool"; }
+  // Another session's state folder (XDG_STATE_HOME), before openWindow: the
+  // window then keeps its history there.
+  void shareStateHome(const std::string& stateHome);
+  const std::string& stateHome() const { return stateHome_; }
 
  private:
   testsupport::Standin standin_;
   std::string folder_;
+  std::string stateHome_;
   Settings settings_;
   std::unique_ptr<rg_my_main_window> window_;
 };

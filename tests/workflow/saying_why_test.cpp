@@ -698,6 +698,50 @@ TEST(LargeLogAtStart, SimpleRecoveryAsksNoBackupHistory) {
   EXPECT_EQ(queriesOf(f.database), (std::vector<Text>{kStateQuery}));
 }
 
+// The history says the last cleanup started and never ended (the process was
+// ended in the middle): 系统初始化 says so, with the recovery model read now.
+TEST(InterruptedCleanup, IsToldAtInitialisationWithTheRecoveryModelReadNow) {
+  struct Row {
+    const char* name;
+    bool interrupted;
+    Answer state;
+    std::vector<Text> tail;  // after the ten lines and the large log's reason
+  };
+  const Text told = u"上次的“立即清理日志”没有正常结束（程序在清理中途被关掉）";
+  const std::vector<Row> rows{
+      {"FullAgain", true, stateRow(u"FULL", u"NOTHING"), {told, u"数据库已是完整恢复模式（FULL）"}},
+      {"StillSimple",
+       true,
+       stateRow(u"SIMPLE", u"NOTHING"),
+       {told,
+        u"警告：数据库仍是简单恢复模式（SIMPLE），日志备份会失败；请再点一次“立即清理日志”，"
+        u"仍不行请联系Tavrel"}},
+      {"StateUnreadable",
+       true,
+       failing({{208, u"42S02", u"Invalid object name 'sys.databases'."}}),
+       {told, kRecoveryUnknown}},
+      {"NotInterrupted", false, stateRow(u"FULL", u"NOTHING"), {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeWindow window;
+    FakeDatabase database;
+    FakeFiles files;
+    database.rows[1].size = 1408;  // 11MB: no reason of its own
+    database.answers[kStateQuery] = row.state;
+    Text address = u"10.1.2.3";
+    const Text password = u"secret";
+    LogCleanupWorkflow workflow{window,  database, files,
+                                address, password, {{}, {}, row.interrupted}};
+    workflow.connectAndReport();
+    EXPECT_EQ(after(window.lines, 10), row.tail);
+    EXPECT_EQ(workflow.outcome().interruptedCleanupTold, row.interrupted);
+    EXPECT_EQ(queriesOf(database),
+              row.interrupted ? std::vector<Text>{kStateQuery} : std::vector<Text>{});
+    EXPECT_EQ(workflow.outcome().result, StepResult::connected);
+  }
+}
+
 struct ChainCase {
   const char* name;
   Text recoveryAtStart;
