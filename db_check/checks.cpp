@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "db_check/seen_text.h"
+#include "db_check/why_checks.h"
 #include "workflow/size_text.h"
 
 namespace dbcheck {
@@ -14,16 +16,6 @@ const Text kFull = u"FULL";
 const Text kSimple = u"SIMPLE";
 const Text kMaster = u"master";
 const Text kLogin = u"sa";
-
-std::string u8(const Text& t) { return text::toUtf8(t); }
-std::string quoted(const Text& t) {
-  // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) about "'" + string.
-  std::string s = "'";
-  s += u8(t);
-  s += '\'';
-  return s;
-}
-std::string number(int64_t n) { return std::to_string(n); }
 
 std::string seconds(Clock::duration d) {
   char buffer[32];
@@ -155,6 +147,10 @@ bool checkSizeReport(CheckState& s, std::string& seen) {
 
 bool checkCleanup(CheckState& s, std::string& seen) {
   const int32_t executed = s.tool.db.execute(s.texts.cleanupBatch);
+  // Read at once, as cleanLog does: the next call starts new lists.
+  BatchReply& reply = s.cleanupReply;
+  reply.messages = s.tool.db.lastMessages();
+  reply.shrinkRow = s.tool.db.lastShrinkRow(reply.currentPages, reply.estimatedPages);
   closeAsTheCleanupDoes(s, executed);
   s.afterCleanup = readReport(s.tool.db, s.texts.reportQuery);
   const Listing model = listing(s);
@@ -236,11 +232,16 @@ const std::vector<Check>& allChecks() {
       {"grow-log", &checkGrowLog, nullptr},
       {"size-report", &checkSizeReport, nullptr},
       {"cleanup", &checkCleanup, nullptr},
+      {"cleanup-messages", &checkCleanupMessages, nullptr},
       {"report-after-cleanup", &checkReportAfterCleanup, nullptr},
       {"second-cleanup", &checkSecondCleanup, nullptr},
       {"failing-batch", &checkBatchThatGoesOn, nullptr},
       {"report-after-failure", &checkReportAfterFailure, nullptr},
       {"restore-full", &checkRestoreFull, nullptr},
+      {"failed-statement", &checkFailedStatement, nullptr},
+      {"database-state", &checkDatabaseState, nullptr},
+      {"open-transaction", &checkOpenTransaction, nullptr},
+      {"last-log-backup", &checkLastLogBackup, nullptr},
   };
   return checks;
 }

@@ -8,12 +8,21 @@
 #include "db_check/database_session.h"
 #include "db_check/scratch_texts.h"
 #include "platform/critical_section.h"
+#include "workflow/database_operations.h"
 
 namespace dbcheck {
 
 struct Target {
   Text server;
   Text password;
+};
+
+// What a batch's execute left to read: its messages and DBCC SHRINKFILE's row.
+struct BatchReply {
+  std::vector<ServerMessage> messages;
+  bool shrinkRow = false;
+  int64_t currentPages = 0;
+  int64_t estimatedPages = 0;
 };
 
 // What the checks share, with the interrupt's thread too (`owned`, under `lifecycle`).
@@ -27,6 +36,7 @@ struct CheckState {
   platform::CriticalSection lifecycle;  // held while the scratch database is made or dropped
   bool owned = false;  // this run sent CREATE for a free name: the only database it may drop
   int64_t grownLogPages = 0;
+  BatchReply cleanupReply;
   ReportRows afterCleanup;
   ReportRows afterFailure;
 };

@@ -95,6 +95,12 @@ ScratchTexts scratchTexts(TextView database) {
       t.cleanupBatch, u"THROW 50000, N'kestrun-db-check: a statement that ends the batch', 1");
   t.drop = u"ALTER DATABASE " + quoted +
            u" SET SINGLE_USER WITH ROLLBACK IMMEDIATE;DROP DATABASE " + quoted + u";";
+  t.missingTable = u"select * from " + quoted + u".[dbo].[kestrun_check_no_such_table]";
+  // Rolled back, so the table never stays.
+  t.holdTransaction =
+      u"BEGIN TRAN;CREATE TABLE " + quoted + u".[dbo].[kestrun_check_held] (id int);";
+  t.sessionId = u"select @@spid as spid";
+  t.rollBack = u"ROLLBACK TRAN;";
   return t;
 }
 
@@ -105,8 +111,9 @@ Text ScratchTexts::growLog(int64_t megabytes) const {
 
 bool leavesToolDatabaseAlone(const ScratchTexts& t) {
   const TextView toolName = workflow_texts::kDatabaseName;
-  for (const Text* s : {&t.database, &t.create, &t.listing, &t.reportQuery, &t.cleanupBatch,
-                        &t.restoreFull, &t.batchThatGoesOn, &t.batchThatStops, &t.drop}) {
+  for (const Text* s :
+       {&t.database, &t.create, &t.listing, &t.reportQuery, &t.cleanupBatch, &t.restoreFull,
+        &t.batchThatGoesOn, &t.batchThatStops, &t.drop, &t.missingTable, &t.holdTransaction}) {
     if (findFolded(*s, toolName, 0) != Text::npos) return false;
   }
   return findFolded(t.growLog(64), toolName, 0) == Text::npos;

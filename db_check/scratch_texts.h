@@ -36,9 +36,17 @@ struct ScratchTexts {
   // SIMPLE: RAISERROR lets the batch go on (back to FULL), THROW ends it (left SIMPLE).
   Text batchThatGoesOn;
   Text batchThatStops;
-  // Ends every other connection to it (the pool's, or the check's own after Ctrl+C), then
-  // drops it.
+  // Ends every other connection to it (the pool's, or the check's own after Ctrl+C, a
+  // transaction still held on one included), then drops it.
   Text drop;
+  // A query of a table that is not there: SQL Server answers 208.
+  Text missingTable;
+  // On a connection to the scratch database: a transaction that has written there (its
+  // begin time is set at the first write, not at BEGIN TRAN), that connection's session id
+  // as column `spid`, and the end of that transaction.
+  Text holdTransaction;
+  Text sessionId;
+  Text rollBack;
 
   // Grows the log file to `megabytes`, so that a shrink has free space to release.
   Text growLog(int64_t megabytes) const;

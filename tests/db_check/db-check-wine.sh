@@ -7,9 +7,9 @@
 #   - the sa password is the tool's generic credential in the prefix (as cmdkey stores
 #     it), removed again afterwards;
 #   - ODBCSYSINI points Wine's odbc32 (forwarded to unixODBC) at FreeTDS.
-# Passes when the program exits with 0, shows a PASS line for each of its 12 checks and
-# nothing else, and the stand-in holds no scratch database afterwards. The program's
-# output is shown either way.
+# Passes when the program exits with 0, shows a PASS line for each of its 17 checks, by
+# name, and nothing else, and the stand-in holds no scratch database afterwards. The
+# program's output is shown either way.
 #   db-check-wine.sh STANDIN ODBCSYSINI_DIR kestrun-db-check.exe klt-set-credential.exe
 set -uo pipefail
 standin=$1
@@ -56,10 +56,19 @@ failed=0
 [ "$rc" -eq 0 ] || { echo "db-check-wine: exit code $rc, not 0" >&2; failed=1; }
 head -1 "$work/check.txt" | grep -q ', backend odbc, ' ||
   { echo "db-check-wine: the backend is not odbc" >&2; failed=1; }
+checks="connect wrong-password create grow-log size-report cleanup cleanup-messages
+  report-after-cleanup second-cleanup failing-batch report-after-failure restore-full
+  failed-statement database-state open-transaction last-log-backup drop"
+expected=0
+for check in $checks; do
+  expected=$((expected + 1))
+  grep -q "^PASS $check " "$work/check.txt" ||
+    { echo "db-check-wine: no PASS line for $check" >&2; failed=1; }
+done
 passes=$(grep -c '^PASS ' "$work/check.txt")
 others=$(grep -c '^FAIL \|^SKIP ' "$work/check.txt")
-if [ "$passes" -ne 12 ] || [ "$others" -ne 0 ]; then
-  echo "db-check-wine: $passes PASS lines and $others FAIL/SKIP lines; 12 and 0 expected" >&2
+if [ "$passes" -ne "$expected" ] || [ "$others" -ne 0 ]; then
+  echo "db-check-wine: $passes PASS lines and $others FAIL/SKIP lines; $expected and 0 expected" >&2
   failed=1
 fi
 last_state=$(grep '"event":"state"' "$DEMO_EVENT_LOG" | tail -1)

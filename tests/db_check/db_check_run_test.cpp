@@ -24,11 +24,16 @@ const std::vector<std::string> kChecks = {"connect",
                                           "grow-log",
                                           "size-report",
                                           "cleanup",
+                                          "cleanup-messages",
                                           "report-after-cleanup",
                                           "second-cleanup",
                                           "failing-batch",
                                           "report-after-failure",
                                           "restore-full",
+                                          "failed-statement",
+                                          "database-state",
+                                          "open-transaction",
+                                          "last-log-backup",
                                           "drop"};
 
 std::vector<std::string> environmentFor(const testsupport::Standin& db) {
@@ -67,6 +72,25 @@ bool anyStateNamedAScratchDatabase(const testsupport::Standin& db) {
   return std::any_of(states.begin(), states.end(), namesAScratchDatabase);
 }
 
+// The scratch database's name, from the first line of the output.
+std::string scratchName(const std::string& output) {
+  const std::size_t at = output.find("kestrun_check_");
+  return at == std::string::npos ? "" : output.substr(at, 30);
+}
+
+// The session ids with a transaction open in the scratch database, state by state, as long
+// as the stand-in lists the database: "[]" when none.
+std::vector<std::string> scratchTransactions(const testsupport::Standin& db,
+                                             const std::string& output) {
+  const std::string name = scratchName(output);
+  std::vector<std::string> open;
+  for (const std::string& state : db.eventsOf("state")) {
+    const std::string ids = testsupport::jsonPath(state, {"databases", name, "open_transactions"});
+    if (!ids.empty()) open.push_back(ids);
+  }
+  return open;
+}
+
 TEST(DbCheckRun, EveryCheckPassesAndTheScratchDatabaseIsGone) {
   testsupport::Standin db;
   ASSERT_TRUE(db.start(""));
@@ -81,7 +105,12 @@ TEST(DbCheckRun, EveryCheckPassesAndTheScratchDatabaseIsGone) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front().rfind("kestrun-db-check ", 0), 0u);
   EXPECT_NE(lines.front().find("server " + db.address() + ", backend odbc"), std::string::npos);
-  EXPECT_EQ(lines.back(), "12 of 12 checks passed");
+  EXPECT_EQ(lines.back(), "17 of 17 checks passed");
+  // The check held a transaction the server saw, and ended it before the drop.
+  const auto open = scratchTransactions(db, run.output);
+  EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](const auto& ids) { return ids != "[]"; }));
+  ASSERT_FALSE(open.empty());
+  EXPECT_EQ(open.back(), "[]");
 
   EXPECT_TRUE(anyStateNamedAScratchDatabase(db));
   EXPECT_FALSE(namesAScratchDatabase(db.lastState())) << db.lastState();
@@ -112,7 +141,12 @@ const std::map<std::string, std::string> kCreateFailedRestSkipped = {
     {"second-cleanup", "SKIP"},
     {"failing-batch", "SKIP"},
     {"report-after-failure", "SKIP"},
-    {"restore-full", "SKIP"}};
+    {"restore-full", "SKIP"},
+    {"cleanup-messages", "SKIP"},
+    {"failed-statement", "SKIP"},
+    {"database-state", "SKIP"},
+    {"open-transaction", "SKIP"},
+    {"last-log-backup", "SKIP"}};
 
 class DbCheckBrokenServer : public ::testing::TestWithParam<BrokenServer> {};
 
@@ -129,6 +163,11 @@ TEST_P(DbCheckBrokenServer, ShowsTheFailedCheckAndExitsWithOne) {
   EXPECT_EQ(statuses(run.output), expected) << run.output;
   EXPECT_NE(run.output.find(b.shown), std::string::npos) << run.output;
   EXPECT_EQ(namesAScratchDatabase(db.lastState()), b.scratchLeft) << db.lastState();
+  // However the checks went, no transaction stays open in the scratch database.
+  const auto open = scratchTransactions(db, run.output);
+  if (!open.empty()) {
+    EXPECT_EQ(open.back(), "[]");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenServer{"ShrinkRefused",
                      "fault statement-error \"SHRINKFILE\" 9002 16 message \"log full\"\n",
-                     {{"cleanup", "FAIL"}, {"second-cleanup", "FAIL"}, {"failing-batch", "FAIL"}},
+                     {{"cleanup", "FAIL"},
+                      {"cleanup-messages", "FAIL"},
+                      {"second-cleanup", "FAIL"},
+                      {"failing-batch", "FAIL"}},
                      "batch answered 0; recovery model FULL; log 9216 -> 9216 pages",
                      false},
         // CREATE was sent for a free name, so the drop looks for the database.
@@ -158,18 +200,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "FAIL restore-full          batch with THROW after the switch to SIMPLE "
                      "answered 0 and left recovery model FULL",
                      false},
+        // SQL Server 2000's answer to the state query: that check fails, the drop goes on.
+        BrokenServer{"StateQueryUnknownView",
+                     "fault statement-error \"log_reuse_wait_desc\" 208 16 message "
+                     "\"Invalid object name 'sys.databases'.\"\n",
+                     {{"database-state", "FAIL"}},
+                     "FAIL database-state        sys.databases could not be read: 208 Invalid "
+                     "object name 'sys.databases'.",
+                     false},
+        // The query fails while the check holds its transaction: rolled back all the same.
+        BrokenServer{"TransactionViewUnknown",
+                     "fault statement-error \"dm_tran_database_transactions\" 208 16 message "
+                     "\"Invalid object name 'sys.dm_tran_database_transactions'.\"\n",
+                     {{"open-transaction", "FAIL"}},
+                     "the query could not be read: 208 Invalid object name "
+                     "'sys.dm_tran_database_transactions'.; ROLLBACK answered 1,",
+                     false},
+        // The 200 logins of the two pools are all there is: none for the held transaction's
+        // connection or the drop's.
         BrokenServer{"NoLoginLeftForTheDrop",
                      "fault refuse-logins-after 200\n",
-                     {{"drop", "FAIL"}},
+                     {{"open-transaction", "FAIL"}, {"drop", "FAIL"}},
                      "no connection to master; drop it by hand: ALTER DATABASE [kestrun_check_",
                      true}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Ctrl+C while the cleanup's shrink stalls on the server: the scratch database is dropped on
-// a fresh connection and the program ends with 130 without waiting for the shrink.
-TEST(DbCheckRun, CtrlCInTheMiddleDropsTheScratchDatabase) {
+struct Interruption {
+  const char* name;
+  const char* stalled;  // the statement the server sits on when Ctrl+C comes
+  const char* summary;
+  bool transactionOpen;  // the check's own, in the scratch database, when Ctrl+C comes
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+
+class DbCheckInterrupted : public ::testing::TestWithParam<Interruption> {};
+
+// Ctrl+C while a statement stalls on the server: the scratch database is dropped on a fresh
+// connection and the program ends with 130 without waiting for the statement.
+TEST_P(DbCheckInterrupted, DropsTheScratchDatabase) {
+  const Interruption& i = GetParam();
   testsupport::Standin db;
-  ASSERT_TRUE(db.start("fault statement-delay \"SHRINKFILE\" 60000\n"));
+  ASSERT_TRUE(db.start("fault statement-delay \"" + std::string(i.stalled) + "\" 60000\n"));
   CheckProcess check;
   ASSERT_TRUE(check.start({db.address()}, environmentFor(db)));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -177,12 +249,15 @@ TEST(DbCheckRun, CtrlCInTheMiddleDropsTheScratchDatabase) {
   while (!stalled && std::chrono::steady_clock::now() < deadline) {
     for (const std::string& batch : db.eventsOf("batch")) {
       stalled =
-          stalled || testsupport::jsonField(batch, "text").find("SHRINKFILE") != std::string::npos;
+          stalled || testsupport::jsonField(batch, "text").find(i.stalled) != std::string::npos;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(stalled) << check.output();
   ASSERT_TRUE(anyStateNamedAScratchDatabase(db));
+  const auto open = scratchTransactions(db, check.output());
+  ASSERT_FALSE(open.empty());
+  EXPECT_EQ(open.back() != "[]", i.transactionOpen) << open.back();
 
   check.signal(SIGINT);
   EXPECT_EQ(check.wait(20000), 130) << check.output();
@@ -191,9 +266,17 @@ TEST(DbCheckRun, CtrlCInTheMiddleDropsTheScratchDatabase) {
   EXPECT_EQ(lines[lines.size() - 3],
             "interrupted: dropping the scratch database on a fresh connection");
   EXPECT_EQ(lines[lines.size() - 2].rfind("PASS drop", 0), 0u) << lines[lines.size() - 2];
-  EXPECT_EQ(lines.back(), "6 of 6 checks passed; interrupted");
+  EXPECT_EQ(lines.back(), i.summary);
   EXPECT_FALSE(namesAScratchDatabase(db.lastState())) << db.lastState();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CtrlC, DbCheckInterrupted,
+    ::testing::Values(Interruption{"DuringTheShrink", "SHRINKFILE",
+                                   "6 of 6 checks passed; interrupted", false},
+                      Interruption{"WhileTheTransactionIsHeld", "dm_tran_database_transactions",
+                                   "15 of 15 checks passed; interrupted", true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct Start {
   const char* name;

@@ -54,7 +54,7 @@ TEST(ScratchTexts, TheFailingBatchesAreTheCleanupWithOneStatementAfterTheSwitchT
   EXPECT_EQ(statementsOf(t.batchThatStops)[3].rfind(u"THROW 50000, N'", 0), 0u);
 }
 
-TEST(ScratchTexts, CreateListDropAndGrowQuoteTheName) {
+TEST(ScratchTexts, TheChecksOwnStatementsQuoteTheName) {
   const ScratchTexts t = scratchTexts(kName);
   EXPECT_EQ(t.create,
             u"CREATE DATABASE [kestrun_check_0123456789abcdef];ALTER DATABASE "
@@ -65,6 +65,11 @@ TEST(ScratchTexts, CreateListDropAndGrowQuoteTheName) {
   EXPECT_EQ(t.drop,
             u"ALTER DATABASE [kestrun_check_0123456789abcdef] SET SINGLE_USER WITH ROLLBACK "
             u"IMMEDIATE;DROP DATABASE [kestrun_check_0123456789abcdef];");
+  EXPECT_EQ(t.missingTable,
+            u"select * from [kestrun_check_0123456789abcdef].[dbo].[kestrun_check_no_such_table]");
+  EXPECT_EQ(t.holdTransaction,
+            u"BEGIN TRAN;CREATE TABLE [kestrun_check_0123456789abcdef].[dbo].[kestrun_check_held] "
+            u"(id int);");
   EXPECT_EQ(t.growLog(72),
             u"ALTER DATABASE [kestrun_check_0123456789abcdef] MODIFY FILE (NAME = "
             u"N'kestrun_check_0123456789abcdef_log', SIZE = 72MB);");
@@ -85,6 +90,9 @@ TEST(ScratchTexts, RandomNamesArePlainIdentifiersAndDiffer) {
 TEST(ScratchTexts, ATextThatStillNamesTheToolsDatabaseIsCaught) {
   ScratchTexts t = scratchTexts(kName);
   t.drop = u"DROP DATABASE [maroveldb];";
+  EXPECT_FALSE(leavesToolDatabaseAlone(t));
+  t = scratchTexts(kName);
+  t.holdTransaction = u"BEGIN TRAN;CREATE TABLE [Maroveldb].[dbo].[t] (id int);";
   EXPECT_FALSE(leavesToolDatabaseAlone(t));
   EXPECT_FALSE(leavesToolDatabaseAlone(scratchTexts(u"MarovelDB")));
 }

@@ -327,9 +327,15 @@ TEST_P(StandinWhyLiveTransaction, IsNamedByItsSessionUntilItEnds) {
   EXPECT_EQ(stateRow(tool), (std::vector<std::string>{"FULL", "NOTHING"}));
   cleanup(tool);
   EXPECT_EQ(logSize(tool), "1408");
-  if (holder) {
-    EXPECT_EQ(single(*holder, "select @@spid").rows.at(0).at(0), spid)
-        << "the holder's connection is still good";
+  if (!holder) return;
+  // The holder's connection is still good; a column name, as a reader by name asks for one.
+  const std::vector<std::pair<std::string, std::string>> spellings = {
+      {"select @@spid", ""}, {"select @@spid as spid", "spid"}, {"SELECT @@SPID [held]", "held"}};
+  for (const auto& [query, column] : spellings) {
+    const Step s = single(*holder, query);
+    ASSERT_EQ(s.columns.size(), 1u) << query;
+    EXPECT_EQ(s.columns[0].name, column) << query;
+    EXPECT_EQ(s.rows.at(0).at(0), spid) << query;
   }
 }
 

@@ -91,6 +91,21 @@ std::int64_t secondsBetween(Clock::time_point from, Clock::time_point to) {
   return (floor<seconds>(to) - floor<seconds>(from)).count();
 }
 
+// SELECT @@SPID [[AS] name]: the column's name (empty without one); nullopt for any
+// other statement.
+std::optional<std::string> spidAlias(const std::vector<Token>& t) {
+  if (t.size() < 2 || t.size() > 4 || !isName(t[0]) || !equalsNoCase(t[0].text, "SELECT") ||
+      t[1].kind != TokenKind::kVariable || !equalsNoCase(t[1].text, "@@SPID")) {
+    return std::nullopt;
+  }
+  if (t.size() == 2) return std::string();
+  const bool as = t.size() == 4;
+  if (as && !(t[2].kind == TokenKind::kWord && equalsNoCase(t[2].text, "AS"))) return std::nullopt;
+  const Token& name = t.back();
+  if (!isName(name)) return std::nullopt;
+  return name.text;
+}
+
 }  // namespace
 
 std::optional<StatementReply> Statement::logAndTransactionStatement() {
@@ -102,9 +117,9 @@ std::optional<StatementReply> Statement::logAndTransactionStatement() {
       return reply.finish();
     }
   }
-  if (tokens.size() == 2 && isName(tokens[0]) && equalsNoCase(tokens[0].text, "SELECT") &&
-      tokens[1].kind == TokenKind::kVariable && equalsNoCase(tokens[1].text, "@@SPID")) {
-    std::vector<tds::Column> cols = {{u"", ColumnType::kSmallInt, 0}};
+  std::optional<std::string> spidColumn = spidAlias(tokens);
+  if (spidColumn) {
+    std::vector<tds::Column> cols = {{utf8ToUtf16(*spidColumn), ColumnType::kSmallInt, 0}};
     reply.tokens().colMetadata(cols);
     reply.tokens().row(cols, {std::int64_t{ctx.session.sessionId}});
     reply.counted(tds::kCmdSelect, 1);
