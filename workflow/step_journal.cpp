@@ -17,7 +17,7 @@ Text outcomeOf(StepResult result) {
     case StepResult::connected:
       return u"connected";
     case StepResult::cleanupDone:
-      return u"cleanup-done";
+      return u"cleaned";
     case StepResult::cleanupFailed:
       return u"cleanup-failed";
     case StepResult::none:

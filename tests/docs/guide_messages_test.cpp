@@ -85,6 +85,7 @@ TEST(OperatorGuide, QuotesEveryReasonLineExactly) {
                                           kLastLogBackupAt,
                                           kChainBrokenBefore,
                                           kChainBrokenAfter,
+                                          kCleanupInterrupted,
                                           kCannotReadOldServer,
                                           kCannotRead,
                                           kCannotReadNoRow,

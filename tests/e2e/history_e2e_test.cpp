@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "reuse-wait ACTIVE_TRANSACTION\n"
                     "open-transaction session 57 login sa host \"WEB01\" program \"w3wp.exe\" "
                     "age 3600\n",
-                    false, true, u"cleanup-done", 5701, u"ACTIVE_TRANSACTION"}),
+                    false, true, u"cleaned", 5701, u"ACTIVE_TRANSACTION"}),
     [](const ::testing::TestParamInfo<HistoryCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
