@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <cstdlib>
@@ -14,8 +15,6 @@
 
 #include "tool_session.h"
 #include "workflow/history.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -41,6 +40,7 @@ pid_t startChild(const std::vector<std::string>& extra) {
   std::vector<std::string> variables(extra);
   for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
   std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
   std::string self = "/proc/self/exe";
