@@ -102,3 +102,11 @@ add_test(NAME windows_screenshot_script_test
 # Drive T: is the prefix's, as for windows_e2e_test.
 set_tests_properties(windows_screenshot_script_test PROPERTIES
   LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+# Its options, as tests/e2e/screenshot.cmake runs them for the Qt window.
+foreach(case during-cleanup held-log bad-arguments)
+  string(REPLACE "-" "_" name ${case})
+  add_test(NAME windows_screenshot_${name}_test
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/screenshot-script-test.sh windows ${CMAKE_BINARY_DIR} ${case})
+  set_tests_properties(windows_screenshot_${name}_test PROPERTIES
+    LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+endforeach()
