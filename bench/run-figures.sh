@@ -3,13 +3,16 @@
 # figure of bench/README.md in one run: the pool against a raw driver loop,
 # the report and the cursor writes as shares of connect, memory per
 # connection, memory over repeated rounds of both buttons, the time from start
-# to the window shown (offscreen and under Xvfb), and the longest stretch the
-# window handles no event while a step runs, with the machine's load before
-# and after.
+# to the window shown (offscreen and under Xvfb), the longest stretch the
+# window handles no event while a step runs, and, when there is a windows
+# preset build, the Windows window's answers under Wine while a step runs
+# (bench/wine-answer-figures.sh), with the machine's load before and after.
 #
 #   bench/run-figures.sh [rounds] [start-up runs] [repeated rounds] [responsiveness rounds]
 #                                                         (defaults: 31, 21, 100, 5)
-# Environment: KLT_BENCH_BUILD_DIR (build/bench-rel), KLT_JOBS (2).
+# Environment: KLT_BENCH_BUILD_DIR (build/bench-rel), KLT_WINDOWS_BUILD_DIR
+# (build/windows: configured, it is brought up to date for the Wine figure;
+# not configured, that figure is skipped), KLT_JOBS (2).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KLT_BENCH_BUILD_DIR:-$root/build/bench-rel}
@@ -81,5 +84,21 @@ echo
 
 # --- the window while a step runs (offscreen, its own stand-in; shrink held 3 s)
 "$build/bench/klt_alive_figures" "$alive_rounds" 3000
+echo
+
+# --- the same for the Windows window under Wine, from the windows preset's build
+windows_build=${KLT_WINDOWS_BUILD_DIR:-$root/build/windows}
+case $windows_build in /*) ;; *) windows_build=$root/$windows_build ;; esac
+if [ ! -f "$windows_build/build.ninja" ]; then
+  echo "Windows window's answers under Wine: skipped, no windows build in $windows_build"
+  echo "  (cmake --preset windows; or KLT_WINDOWS_BUILD_DIR)"
+elif ! command -v wine >/dev/null; then
+  echo "Windows window's answers under Wine: skipped, wine is missing (scripts/setup.sh)"
+else
+  windows_log=$windows_build/bench-build.log
+  cmake --build "$windows_build" --target kestrun-log-tool klt-answer-probe klt-set-credential     klt_windows_e2e_host -j "$jobs" >"$windows_log" 2>&1 ||
+    { tail -n 40 "$windows_log" >&2; echo "bench: windows build failed ($windows_log)" >&2; exit 1; }
+  "$root/bench/wine-answer-figures.sh" "$windows_build" "$alive_rounds" 3000
+fi
 echo
 echo "after: $(load)"

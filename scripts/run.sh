@@ -9,9 +9,20 @@
 # Without a DISPLAY (or with --screenshot) it runs under Xvfb, presses "系统初始化"
 # and "立即清理日志" with xdotool, saves a screenshot and closes the window.
 #
-#   scripts/run.sh                     window on the current display
-#   scripts/run.sh --screenshot [PNG]  headless, screenshot after a cleanup
-#                                      (default: <build>/demo/kestrun-log-tool.png)
+#   scripts/run.sh [OPTIONS]                 window on the current display
+#   scripts/run.sh [OPTIONS] --screenshot [PNG]
+#                          headless, screenshot once the cleanup has ended (its
+#                          reason lines in) (default: <build>/demo/kestrun-log-tool.png)
+# Options:
+#   --scenario-extra FILE  stand-in scenario lines added after the demo database
+#                          (a fault, what holds the log: tools/sqlserver-standin/README.md)
+#   --during-cleanup       headless; the screenshot is taken while the cleanup runs:
+#                          once the shrink is at the stand-in and the title label
+#                          shows the step's cue. Needs a shrink held long enough,
+#                          e.g. fault statement-delay "SHRINKFILE" 8000 in the extra
+#                          lines; fails when the shrink had ended before the picture
+#   --events FILE          a copy of the stand-in's event log (what the tool sent),
+#                          also kept in <build>/demo/standin-events.jsonl
 # Environment: KLT_PRESET (dev), KLT_BUILD_DIR (the preset's build folder),
 # KLT_JOBS (2).
 set -euo pipefail
@@ -22,15 +33,38 @@ build=${KLT_BUILD_DIR:-$root/build/$preset}
 case $build in /*) ;; *) build=$root/$build ;; esac
 jobs=${KLT_JOBS:-2}
 
-headless=0
-shot=""
-if [ "${1:-}" = "--screenshot" ]; then
-  headless=1
-  shot=${2:-}
-elif [ -n "${1:-}" ]; then
-  echo "usage: $0 [--screenshot [PNG]]" >&2
+usage() {
+  echo "usage: $0 [--scenario-extra FILE] [--during-cleanup] [--events FILE] [--screenshot [PNG]]" >&2
   exit 2
+}
+headless=0
+during=0
+shot=""
+extra=""
+events=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --screenshot) headless=1 ;;
+    --during-cleanup) headless=1 during=1 ;;
+    --scenario-extra | --events)
+      { [ $# -ge 2 ] && [ -n "$2" ]; } || usage
+      if [ "$1" = --events ]; then events=$2; else extra=$2; fi
+      shift
+      ;;
+    -*) usage ;;
+    *)
+      # The picture's name, after --screenshot or with --during-cleanup.
+      { [ "$headless" -eq 1 ] && [ -z "$shot" ]; } || usage
+      shot=$1
+      ;;
+  esac
+  shift
+done
+if [ -n "$extra" ]; then
+  { [ -f "$extra" ] && [ -r "$extra" ]; } || { echo "run: no scenario lines at $extra" >&2; exit 2; }
+  extra=$(cd "$(dirname "$extra")" && pwd)/$(basename "$extra")
 fi
+case $events in '' | /*) ;; *) events=$PWD/$events ;; esac
 [ -n "${DISPLAY:-}" ] || headless=1
 demo=$build/demo
 [ -n "$shot" ] || shot=$demo/kestrun-log-tool.png
@@ -75,12 +109,21 @@ cleanup() {
     wait "${pids[$i]}" 2>/dev/null || true
   done
   demo_stop_standin
+  if [ -n "$events" ] && [ -f "$demo/standin-events.jsonl" ]; then
+    cp "$demo/standin-events.jsonl" "$events"
+  fi
 }
 trap cleanup EXIT
 
 # --- the stand-in's demo database ------------------------------------------------
-demo_start_standin "$standin" "$demo" "$password" --demo
-say "demo database Maroveldb on $DEMO_ADDRESS:1433 (event log: $DEMO_EVENT_LOG)"
+if [ -n "$extra" ]; then
+  demo_write_scenario "$extra" "$demo/scenario"
+  demo_start_standin "$standin" "$demo" "$password" --scenario "$demo/scenario"
+  say "demo database Maroveldb with the lines of $extra on $DEMO_ADDRESS:1433 (event log: $DEMO_EVENT_LOG)"
+else
+  demo_start_standin "$standin" "$demo" "$password" --demo
+  say "demo database Maroveldb on $DEMO_ADDRESS:1433 (event log: $DEMO_EVENT_LOG)"
+fi
 demo_write_web_config "$demo/drive-T" "$DEMO_ADDRESS"
 cat >"$demo/config/kestrun-log-tool/settings.ini" <<EOF
 # Demo settings written by scripts/run.sh
@@ -126,13 +169,28 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Tavrel' | head -
 [ -n "$window" ] || { echo "run: the window did not appear" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
-# Both buttons lie at (133, 310, 240 x 40) in the window.
+# Both buttons lie at (133, 310, 240 x 40) in the window, the title label at
+# (21, 6, 456 x 40).
 press_button() { xdotool mousemove --sync $((X + 253)) $((Y + 330)) click 1; }
+grab_label() { import -window "$window" -crop 456x40+21+6 +repage -depth 8 "rgb:$1"; }
+failed() {
+  echo "run: $*; see $demo/tool.log and $DEMO_EVENT_LOG" >&2
+  exit 1
+}
 
-demo_initialise_and_clean press_button 30 || { echo "run: see $demo/tool.log" >&2; exit 1; }
 mkdir -p "$(dirname "$shot")"
-import -window "$window" "$shot"
-say "screenshot after the cleanup: $shot"
+if [ "$during" -eq 1 ]; then
+  demo_initialise press_button grab_label 30 || failed "the initialisation did not end"
+  demo_clean_until_busy press_button 30 || failed "the cleanup's shrink was not seen running"
+  import -window "$window" "$shot"
+  demo_shrink_held || failed "the shrink had ended before the picture was taken"
+  say "screenshot while the cleanup runs: $shot"
+  demo_wait_for_cleanup_end 60 || failed "the cleanup did not end"
+else
+  demo_initialise_and_clean press_button grab_label 30 || failed "the tool stopped short of a cleanup"
+  import -window "$window" "$shot"
+  say "screenshot after the cleanup: $shot"
+fi
 # Esc closes the window; with no window manager, focus has to be given by hand.
 xdotool windowfocus --sync "$window" key Escape
 demo_wait_for_exit "$tool_pid" 5 || { echo "run: the window did not close on Esc" >&2; exit 1; }

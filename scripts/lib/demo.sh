@@ -14,12 +14,26 @@
 #   demo_write_web_config FOLDER ADDRESS
 #       FOLDER/halvo.quenby.go/web.config naming ADDRESS, as drive T: of an
 #       active cluster node holds it
+#   demo_write_scenario EXTRA FILE
+#       FILE: the demo database as --demo serves it, then the lines of EXTRA
+#       (faults, what holds the log: tools/sqlserver-standin/README.md), for
+#       demo_start_standin ... --scenario FILE
 #   demo_wait_for_batches PATTERN COUNT SECONDS
 #       until COUNT batches whose text holds PATTERN are in the event log
-#   demo_initialise_and_clean PRESS SECONDS
-#       runs the command PRESS (a click at the buttons' place) for 系统初始化,
-#       waits for the report, runs it again for 立即清理日志 and waits for the
-#       shrink and the report after it; each wait at most SECONDS
+#   demo_initialise PRESS GRAB SECONDS
+#       GRAB FILE is a command that writes the title label's pixels, raw, to
+#       FILE; it is kept for the calls below. Takes the idle label, runs the
+#       command PRESS (a click at the buttons' place) for 系统初始化 and waits
+#       for the report and the step's end (the label idle again)
+#   demo_clean_until_busy PRESS SECONDS
+#       PRESS for 立即清理日志; returns 0 once the shrink's batch is at the
+#       stand-in and the label shows the step's cue, 1 when the shrink ended first
+#   demo_wait_for_cleanup_end SECONDS
+#       the report after the shrink, and the label idle again
+#   demo_initialise_and_clean PRESS GRAB SECONDS
+#       all of it, for a picture after the cleanup; each wait at most SECONDS
+#   demo_shrink_held
+#       0 while the stand-in has not ended the batch holding the shrink
 #   demo_wait_for_exit PID SECONDS
 #   demo_wine_map_drive_t FOLDER / demo_wine_unmap_drive_t
 #       drive T: of the Wine prefix ($WINEPREFIX) as FOLDER
@@ -29,6 +43,10 @@
 DEMO_ADDRESS=
 DEMO_STANDIN_PID=
 DEMO_EVENT_LOG=
+# The folder of demo_start_standin, which also holds the label's grabs, and
+# the command that grabs it (demo_initialise).
+DEMO_DIR=
+DEMO_GRAB=
 
 # A password made for one run: hex from the kernel behind a fixed head that
 # holds the characters a connection string has to quote or brace.
@@ -45,6 +63,7 @@ demo_start_standin() {
   local standin=$1 dir=$2 password=$3
   shift 3
   local candidate pid _attempt _tick
+  DEMO_DIR=$dir
   DEMO_EVENT_LOG=$dir/standin-events.jsonl
   for _attempt in 1 2 3 4 5; do
     candidate=$(demo_random_loopback)
@@ -106,17 +125,105 @@ demo_wait_for_batches() {
   return 1
 }
 
-# The stand-in's event log tells how far the tool got: the report's query, the
-# shrink, the report after it. A second lets the last lines reach the list.
-demo_initialise_and_clean() {
-  local press=$1 seconds=$2
-  "$press" &&
+# The same database as the stand-in's --demo (its demoScenario), as scenario
+# lines; screenshot_linux_demo_scenario_test compares the two at the stand-in.
+demo_write_scenario() {
+  local extra=$1 file=$2
+  { [ -f "$extra" ] && [ -r "$extra" ]; } || {
+    echo "demo: no scenario lines to add at $extra" >&2
+    return 1
+  }
+  {
+    printf '%s\n' \
+      'database Maroveldb recovery FULL' \
+      'file MarovelDB data size 655360 used 601344 min 256' \
+      'file MarovelDB_log log size 786432 used 780000 active 1408'
+    cat "$extra"
+    echo
+  } >"$file"
+}
+
+# How far a step got comes from two places: the stand-in's event log (the
+# report's query, the shrink, the report after it) and the title label, which
+# shows a cue from a step's start to its end and its own text otherwise. The
+# label is compared with its idle look pixel for pixel: the reasons a step
+# adds after its report are in once it is idle again.
+
+# Until the label looks idle ("idle") or not ("busy"), at most SECONDS.
+demo_wait_for_label() {
+  local want=$1 seconds=$2 now end=$((SECONDS + $2))
+  while [ "$SECONDS" -le "$end" ]; do
+    if "$DEMO_GRAB" "$DEMO_DIR/label-now.rgb"; then
+      now=busy
+      cmp -s "$DEMO_DIR/label-idle.rgb" "$DEMO_DIR/label-now.rgb" && now=idle
+      [ "$now" = "$want" ] && return 0
+    fi
+    sleep 0.2
+  done
+  echo "demo: the title label did not turn $want in $seconds s" >&2
+  return 1
+}
+
+# The idle look: two equal grabs half a second apart, so the window has been
+# painted and holds still.
+demo_take_idle_label() {
+  local end=$((SECONDS + $1))
+  "$DEMO_GRAB" "$DEMO_DIR/label-idle.rgb" || return 1
+  while [ "$SECONDS" -le "$end" ]; do
+    sleep 0.5
+    "$DEMO_GRAB" "$DEMO_DIR/label-now.rgb" || return 1
+    cmp -s "$DEMO_DIR/label-idle.rgb" "$DEMO_DIR/label-now.rgb" && return 0
+    mv "$DEMO_DIR/label-now.rgb" "$DEMO_DIR/label-idle.rgb"
+  done
+  echo "demo: the window did not hold still in $1 s" >&2
+  return 1
+}
+
+demo_initialise() {
+  local press=$1 seconds=$3
+  DEMO_GRAB=$2
+  demo_take_idle_label "$seconds" &&
+    "$press" &&
     demo_wait_for_batches sysfiles 1 "$seconds" &&
-    sleep 1 &&
+    demo_wait_for_label idle "$seconds"
+}
+
+# Gives up at once when the shrink has ended first: no picture of it then.
+demo_clean_until_busy() {
+  local press=$1 seconds=$2 end=$((SECONDS + $2))
+  "$press" && demo_wait_for_batches SHRINKFILE 1 "$seconds" || return 1
+  while [ "$SECONDS" -le "$end" ] && demo_shrink_held; do
+    if "$DEMO_GRAB" "$DEMO_DIR/label-now.rgb" &&
+      ! cmp -s "$DEMO_DIR/label-idle.rgb" "$DEMO_DIR/label-now.rgb"; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "demo: no cue in the title label while the shrink ran" >&2
+  return 1
+}
+
+# A last half second for the paint of the list's last lines.
+demo_wait_for_cleanup_end() {
+  local seconds=$1
+  demo_wait_for_batches sysfiles 2 "$seconds" &&
+    demo_wait_for_label idle "$seconds" &&
+    sleep 0.5
+}
+
+demo_initialise_and_clean() {
+  local press=$1 grab=$2 seconds=$3
+  demo_initialise "$press" "$grab" "$seconds" &&
     "$press" &&
     demo_wait_for_batches SHRINKFILE 1 "$seconds" &&
-    demo_wait_for_batches sysfiles 2 "$seconds" &&
-    sleep 1
+    demo_wait_for_cleanup_end "$seconds"
+}
+
+# The stand-in writes a state event after every batch it has ended.
+demo_shrink_held() {
+  awk '/"event":"batch"/ && /SHRINKFILE/ { seen = 1; next }
+       seen && /"event":"state"/ { ended = 1 }
+       END { exit !(seen && !ended) }' "$DEMO_EVENT_LOG"
 }
 
 demo_wait_for_exit() {

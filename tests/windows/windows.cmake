@@ -94,6 +94,12 @@ add_executable(klt-set-credential ${CMAKE_CURRENT_LIST_DIR}/set_credential.cpp)
 target_link_libraries(klt-set-credential PRIVATE project_platform_defs project_warnings advapi32)
 target_link_options(klt-set-credential PRIVATE -static -municode)
 
+# For bench/wine-answer-figures.sh: another process that asks the tool's
+# window for answers while a step runs (a figure, not a test).
+add_executable(klt-answer-probe ${PROJECT_SOURCE_DIR}/bench/answer_probe_win32.cpp)
+target_link_libraries(klt-answer-probe PRIVATE klt_platform project_platform_defs project_warnings)
+target_link_options(klt-answer-probe PRIVATE -static -municode)
+
 # The screenshot script as a newcomer runs it: the tool connects (password
 # through the credential), the picture is saved, and the script answers 0.
 add_test(NAME windows_screenshot_script_test
@@ -102,3 +108,11 @@ add_test(NAME windows_screenshot_script_test
 # Drive T: is the prefix's, as for windows_e2e_test.
 set_tests_properties(windows_screenshot_script_test PROPERTIES
   LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+# Its options, as tests/e2e/screenshot.cmake runs them for the Qt window.
+foreach(case during-cleanup held-log bad-arguments)
+  string(REPLACE "-" "_" name ${case})
+  add_test(NAME windows_screenshot_${name}_test
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/screenshot-script-test.sh windows ${CMAKE_BINARY_DIR} ${case})
+  set_tests_properties(windows_screenshot_${name}_test PROPERTIES
+    LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+endforeach()
