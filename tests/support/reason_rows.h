@@ -217,6 +217,12 @@ inline std::vector<Row> rows() {
       {.name = "NothingListens", .setup = Setup::closedPort, .connected = false,
        .atStart = {u"原因：找不到服务器 127.0.0.2，或它拒绝了连接（错误 20009）；请检查地址，以及 "
                    u"SQL Server 服务是否在运行"}},
+      // The server asks for TLS and refuses the client's hello: the driver
+      // names no TLS, only a connection that failed after the connect.
+      {.name = "TlsHandshakeRefused", .scenario = standardScenario("fault tls-handshake-failure\n"),
+       .connected = false,
+       .atStart = {u"原因：加密连接（TLS）或数据库驱动出错（错误 20002）：Adaptive Server connection "
+                   u"failed"}},
       {.name = "DriverMissing", .scenario = standardScenario(), .setup = Setup::noDriver,
        .connected = false,
        .atStart = {u"原因：加密连接（TLS）或数据库驱动出错（01000）：Can't open lib 'sql server' : "
