@@ -16,6 +16,10 @@ constexpr int32_t kLoginFailed = 18456;
 constexpr int32_t kCannotOpenDatabase = 4060;
 constexpr int32_t kInvalidObjectName = 208;
 constexpr int32_t kLogEndInUse = 9008;
+// FreeTDS's "Adaptive Server connection failed": the server was reached, but
+// the login broke off without a word from it, as when the TLS handshake that
+// carries the login fails (FreeTDS names no TLS in its messages).
+constexpr int32_t kFreeTdsConnectionFailed = 20002;
 
 // Notices of statements that worked: database context changed, language
 // changed, DBCC done.
@@ -51,6 +55,7 @@ bool isTlsOrDriver(const ServerMessage& m) {
   return m.sqlState == u"IM002" || m.sqlState == u"IM003" || mentionsTls(m.text);
 }
 bool isLoginTimeout(const ServerMessage& m) { return m.sqlState == u"HYT00"; }
+bool isFailedAfterConnect(const ServerMessage& m) { return m.number == kFreeTdsConnectionFailed; }
 bool isUnreachable(const ServerMessage& m) {
   return m.sqlState == u"08001" || m.sqlState == u"08S01";
 }
@@ -122,6 +127,7 @@ ConnectDiagnosis classifyConnectFailure(const std::vector<ServerMessage>& messag
       {ConnectFailure::loginRefused, isLoginFailed},
       {ConnectFailure::tlsOrDriver, isTlsOrDriver},
       {ConnectFailure::loginTimeout, isLoginTimeout},
+      {ConnectFailure::tlsOrDriver, isFailedAfterConnect},
       {ConnectFailure::serverNotFound, isNumberedUnreachable},
       {ConnectFailure::serverNotFound, isUnreachable},
   };

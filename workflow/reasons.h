@@ -17,7 +17,7 @@ enum class ConnectFailure {
   databaseUnavailable,  // 4060 (followed by 18456)
   loginTimeout,         // HYT00: no answer within the login timeout
   serverNotFound,       // 08001 / 08S01: nothing there, or refused
-  tlsOrDriver,          // IM002 / IM003, a text about TLS, or anything else
+  tlsOrDriver,          // IM002 / IM003, a text about TLS, FreeTDS's 20002, or anything else
 };
 
 struct ConnectDiagnosis {

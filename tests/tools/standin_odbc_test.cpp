@@ -390,6 +390,22 @@ TEST(StandinOdbcFaults, ServerThatNeverAnswersTimesTheLoginOut) {
   EXPECT_TRUE(db.eventsOf("login").empty());
 }
 
+// The login goes inside TLS, whose handshake the server refuses: the driver
+// tells a connection that failed after the connect, and no login arrives.
+TEST(StandinOdbcFaults, RefusedTlsHandshakeEndsTheConnectionBeforeTheLogin) {
+  testsupport::Standin db;
+  ASSERT_TRUE(db.start(std::string("fault tls-handshake-failure\n") + kDatabase));
+  OdbcConnection c;
+  EXPECT_EQ(c.connect(db.odbcConnectionString()), SQL_ERROR);
+  EXPECT_TRUE(c.hasConnectNative(20002));
+  ASSERT_TRUE(db.waitForEvents("fault", 1));
+  EXPECT_EQ(jsonField(db.eventsOf("fault").at(0), "fault"), "tls-handshake-failure");
+  ASSERT_EQ(db.eventsOf("prelogin").size(), 1u);
+  EXPECT_EQ(jsonField(db.eventsOf("prelogin").at(0), "encryption"), "0");
+  EXPECT_TRUE(db.eventsOf("login").empty());
+  EXPECT_TRUE(db.waitForOpenConnections(0));
+}
+
 TEST(StandinOdbcFaults, AvailabilityGroupRefusesTheRecoveryChange) {
   testsupport::Standin db;
   ASSERT_TRUE(db.start(std::string("fault availability-group\n") + kDatabase));

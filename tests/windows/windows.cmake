@@ -89,6 +89,30 @@ set_tests_properties(windows_e2e_test windows_e2e_dropped_connection_test
                      PROPERTIES
   LABELS "windows;e2e" TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
 
+# The reasons end to end: the table of tests/support/reason_rows.h through the
+# window and the odbc backend, each row against a stand-in of its own, which
+# reason-table-run.sh starts from the scenarios the program writes.
+add_executable(windows_reason_table_test ${CMAKE_CURRENT_LIST_DIR}/reason_table_test.cpp
+                                         $<TARGET_OBJECTS:klt_resources>)
+target_link_libraries(windows_reason_table_test PRIVATE klt_shell GTest::gtest project_warnings)
+target_link_options(windows_reason_table_test PRIVATE -static -static-libgcc -static-libstdc++)
+add_dependencies(windows_reason_table_test klt_windows_e2e_host)
+add_test(NAME windows_reason_table_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/reason-table-run.sh
+          ${CMAKE_BINARY_DIR}/host/standin/sqlserver-standin ${CMAKE_BINARY_DIR}/host/odbc
+          $<TARGET_FILE:windows_reason_table_test>)
+# The rows without an ODBC driver: the host's driver manager reads ODBCSYSINI
+# once per process, here a folder without odbcinst.ini (never created).
+add_test(NAME windows_reason_table_no_driver_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/reason-table-run.sh
+          ${CMAKE_BINARY_DIR}/host/standin/sqlserver-standin
+          ${CMAKE_CURRENT_BINARY_DIR}/no-odbc-driver $<TARGET_FILE:windows_reason_table_test>)
+set_tests_properties(windows_reason_table_no_driver_test PROPERTIES
+  ENVIRONMENT "KLT_E2E_NO_ODBC_DRIVER=1")
+# Drive T: is the prefix's, as for windows_e2e_test.
+set_tests_properties(windows_reason_table_test windows_reason_table_no_driver_test PROPERTIES
+  LABELS "windows;e2e" TIMEOUT 300 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+
 # For scripts/screenshot-windows.sh: a generic credential, as cmdkey stores it.
 add_executable(klt-set-credential ${CMAKE_CURRENT_LIST_DIR}/set_credential.cpp)
 target_link_libraries(klt-set-credential PRIVATE project_platform_defs project_warnings advapi32)

@@ -199,6 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, u"08001", u"[FreeTDS][SQL Server]Unable to connect to data source"}},
                     {u"原因：加密连接（TLS）或数据库驱动出错（错误 20002）：Adaptive Server "
                      u"connection failed (SSL handshake failed)"}},
+        // What FreeTDS tells of a TLS handshake the server refused: the
+        // connection failed after the connect, not a server that is not there.
+        ConnectCase{"FreeTdsTlsHandshakeRefused",
+                    {{20002, u"01000", u"[FreeTDS][SQL Server]Adaptive Server connection failed"},
+                     {0, u"08001", u"[FreeTDS][SQL Server]Unable to connect to data source"}},
+                    {u"原因：加密连接（TLS）或数据库驱动出错（错误 20002）：Adaptive Server "
+                     u"connection failed"}},
         ConnectCase{"AnythingElse",
                     {{0, u"HY000", u"[FreeTDS][SQL Server]Unknown error"}},
                     {u"原因：加密连接（TLS）或数据库驱动出错（HY000）：Unknown error"}},

@@ -22,11 +22,11 @@ std::optional<PreloginRequest> parsePrelogin(const Bytes& payload) {
   return req;
 }
 
-Bytes buildPreloginReply() {
+Bytes buildPreloginReply(std::uint8_t encryption) {
   // Option data, in table order.
   const std::vector<std::pair<std::uint8_t, Bytes>> options = {
       {kPreVersion, {15, 0, 0x07, 0xD0, 0, 0}},  // 15.0.2000, sub-build 0
-      {kPreEncryption, {kEncryptNotSupported}},
+      {kPreEncryption, {encryption}},
       {kPreInstance, {0x00}},
       {kPreThreadId, {}},
       {kPreMars, {0x00}},
@@ -42,6 +42,16 @@ Bytes buildPreloginReply() {
   w.u8(kPreTerminator);
   for (const auto& option : options) w.append(option.second);
   return w.take();
+}
+
+Bytes tlsHandshakeFailureAlert() {
+  // Content type alert (21), version 3.3, length 2: level fatal (2), handshake_failure (40).
+  return {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x28};
+}
+
+bool isTlsHandshake(const Bytes& payload) {
+  // Content type handshake (22), major version 3.
+  return payload.size() >= 5 && payload[0] == 0x16 && payload[1] == 0x03;
 }
 
 }  // namespace standin::tds

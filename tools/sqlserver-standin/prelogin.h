@@ -32,8 +32,14 @@ struct PreloginRequest {
 // table has no terminator).
 std::optional<PreloginRequest> parsePrelogin(const Bytes& payload);
 
-// The answer: server version, ENCRYPTION not supported (so the client logs in without TLS),
-// no instance, MARS off.
-Bytes buildPreloginReply();
+// The answer: server version, ENCRYPTION (not supported unless told otherwise: the client
+// then logs in without TLS), no instance, MARS off.
+Bytes buildPreloginReply(std::uint8_t encryption = kEncryptNotSupported);
+
+// A TLS record: a fatal handshake_failure alert (TLS 1.2), as a server sends that shares
+// no protocol version or cipher suite with the client.
+Bytes tlsHandshakeFailureAlert();
+// Whether a payload starts with a TLS handshake record (a client's hello).
+bool isTlsHandshake(const Bytes& payload);
 
 }  // namespace standin::tds

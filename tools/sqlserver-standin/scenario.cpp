@@ -227,6 +227,8 @@ void parseFault(Faults& faults, const std::vector<std::string>& words) {
     faults.statementDelays.push_back(std::move(d));
   } else if (kind == "no-answer") {
     faults.noAnswer = true;
+  } else if (kind == "tls-handshake-failure") {
+    faults.tlsHandshakeFailure = true;
   } else if (kind == "silent-from") {
     faults.silentFrom.push_back(a.next("text to match"));
   } else if (kind == "statement-error") {

@@ -34,6 +34,8 @@ struct Faults {
   int loginDelayMs = 0;
   int batchDelayMs = 0;
   bool noAnswer = false;  // accept connections, read, never reply
+  // Ask for TLS at PRELOGIN, then refuse the client's hello with a fatal alert and close.
+  bool tlsHandshakeFailure = false;
   std::vector<StatementFault> statementErrors;
   std::vector<StatementDelay> statementDelays;
   std::vector<std::string> disconnectOn;  // drop the connection mid-reply at such a statement

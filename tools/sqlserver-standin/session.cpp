@@ -122,12 +122,20 @@ std::optional<tds::Message> Session::readLoginRequest() {
       staySilent("prelogin");
       return std::nullopt;
     }
+    // A client that offers no encryption logs in without TLS whatever the server.
+    const bool tls = server_.scenario.faults.tlsHandshakeFailure &&
+                     req->encryption.value_or(0) != tds::kEncryptNotSupported;
+    const std::uint8_t encryption = tls ? tds::kEncryptOff : tds::kEncryptNotSupported;
     logEvent(JsonObject()
                  .str("event", "prelogin")
                  .num("client_encryption", req->encryption.value_or(0))
-                 .num("encryption", tds::kEncryptNotSupported));
-    if (!send(tds::kReply, tds::buildPreloginReply(), packetSize_)) return std::nullopt;
+                 .num("encryption", encryption));
+    if (!send(tds::kReply, tds::buildPreloginReply(encryption), packetSize_)) return std::nullopt;
     msg = readMessage();
+    if (tls) {
+      refuseTlsHandshake(msg);
+      return std::nullopt;
+    }
   }
   if (!msg) return std::nullopt;
   if (silenced()) {
@@ -146,6 +154,16 @@ std::optional<tds::Message> Session::readLoginRequest() {
     return std::nullopt;
   }
   return msg;
+}
+
+void Session::refuseTlsHandshake(const std::optional<tds::Message>& hello) {
+  // ENCRYPT_OFF: the login travels inside TLS, whose handshake comes in PRELOGIN packets.
+  if (!hello || hello->type != tds::kPrelogin || !tds::isTlsHandshake(hello->payload)) {
+    logEvent(JsonObject().str("event", "protocol-error").str("detail", "expected a TLS hello"));
+    return;
+  }
+  logEvent(JsonObject().str("event", "fault").str("fault", "tls-handshake-failure"));
+  send(tds::kPrelogin, tds::tlsHandshakeFailureAlert(), packetSize_);
 }
 
 void Session::serveRequests() {

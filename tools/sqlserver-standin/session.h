@@ -46,6 +46,8 @@ class Session {
   // PRELOGIN (answered here) and then the login record; nullopt when the client does not
   // get that far or sends something else.
   std::optional<tds::Message> readLoginRequest();
+  // The tls-handshake-failure fault: answers the client's TLS hello with a fatal alert.
+  void refuseTlsHandshake(const std::optional<tds::Message>& hello);
   bool handleLogin(const tds::Message& msg);
   void serveRequests();
   // false when the connection must end.
