@@ -1,49 +1,50 @@
 #pragma once
 // The TCP socket under one ODBC connection. The driver does not hand it out,
-// so it is recognised by what appeared while the connection was made: the one
-// connected stream socket that was not there before. Then it is held through
-// a descriptor of our own (a duplicate), which no one else can close or
-// reuse. Found on Linux (/proc/self/fd, TCP_INFO); elsewhere none is found and
-// nothing is done with it (link_socket_win32.cpp).
+// so it is recognised by where it appeared while the connection was made: a
+// new descriptor takes the lowest free number, so the driver's socket takes
+// one of the numbers that were the first free ones before, and it must be the
+// only connected TCP socket among them. It is kept by number and identity
+// (inode): the driver may close its descriptor and the number be reused, and
+// a number that no longer names the same socket is left alone. Found on Linux
+// (TCP_INFO); elsewhere none is found and nothing is done with it
+// (link_socket_win32.cpp).
 #include <cstdint>
 #include <vector>
 
 namespace odbcmodel {
 
-// The sockets this process holds at one moment, by identity (inode).
+// The first free descriptor numbers at one moment: a few system calls, however
+// many descriptors the process holds (the pool holds two per connection).
+// FreeTDS makes its wake-up descriptor, then its socket: the second new one.
 struct SocketCensus {
-  std::vector<uint64_t> inodes;  // sorted
+  static constexpr int kNumbers = 4;
+  std::vector<int> freeNumbers;  // ascending
 };
 
 SocketCensus takeSocketCensus();
 
 class LinkSocket {
  public:
-  LinkSocket() = default;
-  ~LinkSocket();
-  LinkSocket(const LinkSocket&) = delete;
-  LinkSocket& operator=(const LinkSocket&) = delete;
-  LinkSocket(LinkSocket&& other) noexcept;
-  LinkSocket& operator=(LinkSocket&& other) noexcept;
-
-  // The one connected TCP socket open now that `before` did not count; none
-  // when none or several appeared (another thread connected meanwhile), so
-  // that a socket is never taken for another's.
+  // The one connected TCP socket among the numbers `before` found free; none
+  // when none or several are (another thread connected meanwhile, or the
+  // driver held more descriptors than that when it made its socket), so that
+  // a socket is never taken for another's.
   static LinkSocket foundSince(const SocketCensus& before);
 
   bool known() const { return fd_ >= 0; }
   // How long the socket has received no data, in milliseconds; -1 when that
-  // can't be told.
+  // can't be told (or the number names another file now).
   int64_t millisecondsSinceData() const;
   // Shuts the socket down both ways: a read blocked on it returns at once
-  // with the end of the stream. The driver's descriptor stays its own.
+  // with the end of the stream. The descriptor stays the driver's to close.
   bool shutDown() const;
-  void reset();
 
  private:
-  explicit LinkSocket(int fd) : fd_(fd) {}
+  // Still the socket that was found.
+  bool same() const;
 
-  int fd_ = -1;  // our duplicate of the driver's descriptor
+  int fd_ = -1;
+  uint64_t inode_ = 0;
 };
 
 }  // namespace odbcmodel

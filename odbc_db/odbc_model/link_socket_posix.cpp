@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -6,36 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <utility>
-
 #include "odbc_db/odbc_model/link_socket.h"
 
 namespace odbcmodel {
 namespace {
 
-// Calls `visit(fd, inode)` for every socket descriptor of this process.
-template <class Visit>
-void forEachSocket(Visit visit) {
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) return;
-  const int own = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    char* end = nullptr;
-    const long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd == own) continue;
-    struct stat st {};
-    if (::fstat(static_cast<int>(fd), &st) == 0 && S_ISSOCK(st.st_mode)) {
-      visit(static_cast<int>(fd), static_cast<uint64_t>(st.st_ino));
-    }
-  }
-  ::closedir(dir);
-}
-
 // An IPv4 or IPv6 stream socket with a peer: a TCP connection, not the
-// driver's wake-up pair or anything else it may hold.
+// driver's wake-up descriptor or anything else it may hold.
 bool connectedTcp(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
   int type = 0;
   socklen_t length = sizeof type;
   if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
@@ -51,40 +30,52 @@ bool connectedTcp(int fd) {
 
 }  // namespace
 
+// Each free number found is held open until all are found, so that the next
+// one is the next free number; then all are closed again.
 SocketCensus takeSocketCensus() {
   SocketCensus census;
-  forEachSocket([&](int, uint64_t inode) { census.inodes.push_back(inode); });
-  std::sort(census.inodes.begin(), census.inodes.end());
+  const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (first < 0) return census;
+  census.freeNumbers.push_back(first);
+  while (census.freeNumbers.size() < SocketCensus::kNumbers) {
+    const int next = ::fcntl(first, F_DUPFD_CLOEXEC, census.freeNumbers.back() + 1);
+    if (next < 0) break;
+    census.freeNumbers.push_back(next);
+  }
+  for (const int fd : census.freeNumbers) ::close(fd);
   return census;
 }
 
 LinkSocket LinkSocket::foundSince(const SocketCensus& before) {
   int found = -1;
   int count = 0;
-  forEachSocket([&](int fd, uint64_t inode) {
-    if (std::binary_search(before.inodes.begin(), before.inodes.end(), inode)) return;
-    if (!connectedTcp(fd)) return;
+  for (const int fd : before.freeNumbers) {
+    if (!connectedTcp(fd)) continue;
     found = fd;
     ++count;
-  });
-  if (count != 1) return {};
-  // Our own descriptor of that socket: the driver may close its own (and the
-  // number be reused) while this one still names the same socket.
-  return LinkSocket(::fcntl(found, F_DUPFD_CLOEXEC, 0));
+  }
+  struct stat st {};
+  if (count != 1 || ::fstat(found, &st) != 0) return {};
+  LinkSocket socket;
+  socket.fd_ = found;
+  socket.inode_ = static_cast<uint64_t>(st.st_ino);
+  return socket;
+}
+
+bool LinkSocket::same() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISSOCK(st.st_mode) &&
+         static_cast<uint64_t>(st.st_ino) == inode_;
 }
 
 int64_t LinkSocket::millisecondsSinceData() const {
-  if (fd_ < 0) return -1;
+  if (!same()) return -1;
   tcp_info info{};
   socklen_t length = sizeof info;
   if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return -1;
   return info.tcpi_last_data_recv;
 }
 
-bool LinkSocket::shutDown() const { return fd_ >= 0 && ::shutdown(fd_, SHUT_RDWR) == 0; }
-
-void LinkSocket::reset() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
+bool LinkSocket::shutDown() const { return same() && ::shutdown(fd_, SHUT_RDWR) == 0; }
 
 }  // namespace odbcmodel

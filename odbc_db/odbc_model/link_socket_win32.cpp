@@ -15,6 +15,6 @@ int64_t LinkSocket::millisecondsSinceData() const { return -1; }
 
 bool LinkSocket::shutDown() const { return false; }
 
-void LinkSocket::reset() { fd_ = -1; }  // never one of ours here
+bool LinkSocket::same() const { return false; }
 
 }  // namespace odbcmodel

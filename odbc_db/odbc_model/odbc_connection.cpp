@@ -54,7 +54,7 @@ void OdbcConnection::disconnect() {
     connected_ = false;
   }
   dbc_.reset();
-  link_.reset();  // after the driver's close: the last descriptor ends the connection
+  link_ = {};
 }
 
 bool OdbcConnection::execute(TextView statement, int32_t queryTimeout, BatchResult& out,
