@@ -15,6 +15,7 @@ int64_t LinkSocket::millisecondsSinceData() const { return -1; }
 
 bool LinkSocket::shutDown() const { return false; }
 
-bool LinkSocket::same() const { return false; }
+// A socket found has its identity; none is ever found here.
+bool LinkSocket::same() const { return known() && inode_ != 0; }
 
 }  // namespace odbcmodel

@@ -112,7 +112,7 @@ Watchdog& watchdog() {
 StatementWatch::StatementWatch(const LinkSocket& socket, int32_t timeoutSeconds) {
   if (!socket.known() || timeoutSeconds <= 0) return;
   const int64_t timeoutMs = static_cast<int64_t>(timeoutSeconds) * 1000;
-  const int64_t graceMs = std::min<int64_t>(kCancelGraceSeconds * 1000, timeoutMs / 2);
+  const int64_t graceMs = std::min<int64_t>(int64_t{kCancelGraceSeconds} * 1000, timeoutMs / 2);
   watching_ = watchdog().add(Watched{this, &socket, Clock::now(), timeoutMs + graceMs, false});
 }
 
