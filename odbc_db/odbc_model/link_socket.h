@@ -4,10 +4,8 @@
 // new descriptor takes the lowest free number, so the driver's socket takes
 // one of the numbers that were the first free ones before, and it must be the
 // only connected TCP socket among them. It is kept by number and identity
-// (inode): the driver may close its descriptor and the number be reused, and
-// a number that no longer names the same socket is left alone. Found on Linux
-// (TCP_INFO); elsewhere none is found and nothing is done with it
-// (link_socket_win32.cpp).
+// (inode). Found on Linux (TCP_INFO); elsewhere none is found and nothing is
+// done with it (link_socket_win32.cpp).
 #include <cstdint>
 #include <vector>
 
@@ -32,19 +30,36 @@ class LinkSocket {
   static LinkSocket foundSince(const SocketCensus& before);
 
   bool known() const { return fd_ >= 0; }
-  // How long the socket has received no data, in milliseconds; -1 when that
-  // can't be told (or the number names another file now).
-  int64_t millisecondsSinceData() const;
-  // Shuts the socket down both ways: a read blocked on it returns at once
-  // with the end of the stream. The descriptor stays the driver's to close.
-  bool shutDown() const;
 
  private:
-  // Still the socket that was found.
-  bool same() const;
+  friend class HeldSocket;
 
   int fd_ = -1;
   uint64_t inode_ = 0;
+};
+
+// The socket under a running statement through a descriptor of our own (a
+// duplicate), made on the statement's thread before anyone else looks at it:
+// the driver may close its own descriptor meanwhile and the number be
+// reused, while ours still names the same socket. Closed with the holder.
+class HeldSocket {
+ public:
+  // Holds nothing when the number no longer names the socket found.
+  explicit HeldSocket(const LinkSocket& socket);
+  ~HeldSocket();
+  HeldSocket(const HeldSocket&) = delete;
+  HeldSocket& operator=(const HeldSocket&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // How long the socket has received no data, in milliseconds; -1 when that
+  // can't be told.
+  int64_t millisecondsSinceData() const;
+  // Shuts the socket down both ways: a read blocked on it returns at once
+  // with the end of the stream.
+  bool shutDown() const;
+
+ private:
+  int fd_ = -1;
 };
 
 }  // namespace odbcmodel

@@ -62,20 +62,27 @@ LinkSocket LinkSocket::foundSince(const SocketCensus& before) {
   return socket;
 }
 
-bool LinkSocket::same() const {
+HeldSocket::HeldSocket(const LinkSocket& socket) {
   struct stat st {};
-  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISSOCK(st.st_mode) &&
-         static_cast<uint64_t>(st.st_ino) == inode_;
+  if (socket.fd_ < 0 || ::fstat(socket.fd_, &st) != 0 || !S_ISSOCK(st.st_mode) ||
+      static_cast<uint64_t>(st.st_ino) != socket.inode_) {
+    return;
+  }
+  fd_ = ::fcntl(socket.fd_, F_DUPFD_CLOEXEC, 0);
 }
 
-int64_t LinkSocket::millisecondsSinceData() const {
-  if (!same()) return -1;
+HeldSocket::~HeldSocket() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t HeldSocket::millisecondsSinceData() const {
+  if (fd_ < 0) return -1;
   tcp_info info{};
   socklen_t length = sizeof info;
   if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return -1;
   return info.tcpi_last_data_recv;
 }
 
-bool LinkSocket::shutDown() const { return same() && ::shutdown(fd_, SHUT_RDWR) == 0; }
+bool HeldSocket::shutDown() const { return fd_ >= 0 && ::shutdown(fd_, SHUT_RDWR) == 0; }
 
 }  // namespace odbcmodel

@@ -19,7 +19,7 @@ constexpr uint32_t kLookEveryMs = 200;
 
 struct Watched {
   const StatementWatch* watch;
-  const LinkSocket* socket;
+  const HeldSocket* socket;
   Clock::time_point started;
   int64_t limitMs;  // silence after which the socket is cut
   bool cut;
@@ -109,13 +109,14 @@ Watchdog& watchdog() {
 
 }  // namespace
 
-StatementWatch::StatementWatch(const LinkSocket& socket, int32_t timeoutSeconds) {
-  if (!socket.known() || timeoutSeconds <= 0) return;
+StatementWatch::StatementWatch(const LinkSocket& socket, int32_t timeoutSeconds) : socket_(socket) {
+  if (!socket_.held() || timeoutSeconds <= 0) return;
   const int64_t timeoutMs = static_cast<int64_t>(timeoutSeconds) * 1000;
   const int64_t graceMs = std::min<int64_t>(int64_t{kCancelGraceSeconds} * 1000, timeoutMs / 2);
-  watching_ = watchdog().add(Watched{this, &socket, Clock::now(), timeoutMs + graceMs, false});
+  watching_ = watchdog().add(Watched{this, &socket_, Clock::now(), timeoutMs + graceMs, false});
 }
 
+// Out of the watchdog's sight before the held socket is closed.
 StatementWatch::~StatementWatch() {
   if (watching_) watchdog().remove(this);
 }

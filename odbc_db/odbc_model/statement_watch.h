@@ -21,13 +21,14 @@ class StatementWatch {
  public:
   static constexpr int32_t kCancelGraceSeconds = 5;
 
-  // `socket` outlives the watch; `timeoutSeconds` 0 is no timeout.
+  // `timeoutSeconds` 0 is no timeout.
   StatementWatch(const LinkSocket& socket, int32_t timeoutSeconds);
   ~StatementWatch();
   StatementWatch(const StatementWatch&) = delete;
   StatementWatch& operator=(const StatementWatch&) = delete;
 
  private:
+  HeldSocket socket_;
   bool watching_ = false;
 };
 
