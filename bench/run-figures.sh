@@ -4,12 +4,16 @@
 # the report and the cursor writes as shares of connect, memory per
 # connection, memory over repeated rounds of both buttons, the time from start
 # to the window shown (offscreen and under Xvfb), the longest stretch the
-# window handles no event while a step runs, and, when there is a windows
-# preset build, the Windows window's answers under Wine while a step runs
+# window handles no event while a step runs, how long a step lasts against a
+# server that goes silent mid-session, and, when there is a windows preset
+# build, the Windows window's answers under Wine while a step runs
 # (bench/wine-answer-figures.sh), with the machine's load before and after.
 #
 #   bench/run-figures.sh [rounds] [start-up runs] [repeated rounds] [responsiveness rounds]
-#                                                         (defaults: 31, 21, 100, 5)
+#                        [silent runs] [silent command timeout s]
+#                                              (defaults: 31, 21, 100, 5, 1, 30)
+# Silent runs 0 skips that figure (about two minutes a run with the 30 s
+# command timeout); a shorter command timeout shortens it.
 # Environment: KLT_BENCH_BUILD_DIR (build/bench-rel), KLT_WINDOWS_BUILD_DIR
 # (build/windows: configured, it is brought up to date for the Wine figure;
 # not configured, that figure is skipped), KLT_JOBS (2).
@@ -21,6 +25,8 @@ rounds=${1:-31}
 startup_runs=${2:-21}
 repeated_rounds=${3:-100}
 alive_rounds=${4:-5}
+silent_runs=${5:-1}
+silent_timeout=${6:-30}
 jobs=${KLT_JOBS:-2}
 
 # --- build: quiet when all goes well, the log's end when not ------------------
@@ -29,7 +35,7 @@ log=$build/bench-build.log
 {
   if [ ! -f "$build/build.ninja" ]; then cmake --preset release -B "$build"; fi &&
     cmake --build "$build" --target klt_pool_figures klt_repetition_figures klt_startup_figures \
-      klt_alive_figures kestrun-log-tool sqlserver-standin -j "$jobs"
+      klt_alive_figures klt_silent_figures kestrun-log-tool sqlserver-standin -j "$jobs"
 } >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "bench: build failed ($log)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run scripts/setup.sh" >&2; exit 1; }
 
@@ -86,6 +92,11 @@ echo
 "$build/bench/klt_alive_figures" "$alive_rounds" 3000
 echo
 
+# --- a server that goes silent mid-session (its own stand-ins; ADO's timeouts)
+if [ "$silent_runs" -gt 0 ]; then
+  "$build/bench/klt_silent_figures" "$silent_runs" "$silent_timeout"
+  echo
+fi
 # --- the same for the Windows window under Wine, from the windows preset's build
 windows_build=${KLT_WINDOWS_BUILD_DIR:-$root/build/windows}
 case $windows_build in /*) ;; *) windows_build=$root/$windows_build ;; esac

@@ -5,6 +5,15 @@
 #include "odbc_db/odbc_model/connection_string.h"
 #include "odbc_db/record_set.h"
 
+namespace {
+
+// The shorter of a connection's own timeout (0: none) and the probation's.
+int32_t atMost(int64_t own, int32_t limit) {
+  return own > 0 && own < limit ? static_cast<int32_t>(own) : limit;
+}
+
+}  // namespace
+
 const ClassInfo rg_ShuJuKu_ODBCShuJuKu::kClassInfo{"rg_ShuJuKu_ODBCShuJuKu",
                                                    &ObjectBase::kClassInfo};
 
@@ -64,6 +73,13 @@ int32_t rg_ShuJuKu_ODBCShuJuKu::closeAll() {
     ComRef head = pool_.pop();
     automation::callMethod(head, u"Close", {});
   }
+  // Out of the rotation, but still this pool's to close.
+  for (const ComRef& r : retired_) automation::callMethod(r, u"Close", {});
+  retired_.clear();
+  onProbation_ = false;
+  heldOffUntil_ = {};
+  holdOffMessages_.clear();
+  takeMessages_.clear();
   keepAliveTimer_.stop();
   openedCount_ = 0;
   return 1;
@@ -113,17 +129,24 @@ ComRef& rg_ShuJuKu_ODBCShuJuKu::takeConnection(ComRef& connection,
     return connection;
   }
   poolEmpty_.raise(this);
-  if (growEnabled_ == 1 && openedCount_ < kMaxOpened) {
+  takeMessages_.clear();
+  if (heldOff()) {
+    takeMessages_ = holdOffMessages_;
+  } else if (growEnabled_ == 1 && openedCount_ < kMaxOpened) {
     ComRef fresh;
-    if (automation::createObject(u"ADODB.Connection", fresh) != 0 &&
-        openPooled(connectionString_, userName_, password_, useClientCursor_, asyncOpen_, fresh) !=
-            0) {
-      // openPooled stood it in the (empty) pool; take it out again so that it
-      // stands there once, after the borrower gives it back.
-      connection = pool_.pop();
-      if (connection.empty()) connection = fresh;
-      result.success = 1;
-      return connection;
+    if (automation::createObject(u"ADODB.Connection", fresh) != 0) {
+      if (onProbation_) putOnProbation(fresh);
+      if (openPooled(connectionString_, userName_, password_, useClientCursor_, asyncOpen_,
+                     fresh) != 0) {
+        // openPooled stood it in the (empty) pool; take it out again so that
+        // it stands there once, after the borrower gives it back.
+        connection = pool_.pop();
+        if (connection.empty()) connection = fresh;
+        result.success = 1;
+        return connection;
+      }
+      takeMessages_ = serverMessages_.messages();
+      if (onProbation_) holdOff(takeMessages_);
     }
   }
   connection.clear();
@@ -132,6 +155,69 @@ ComRef& rg_ShuJuKu_ODBCShuJuKu::takeConnection(ComRef& connection,
 }
 
 void rg_ShuJuKu_ODBCShuJuKu::returnConnection(const ComRef& connection) { pool_.push(connection); }
+
+void rg_ShuJuKu_ODBCShuJuKu::noteStatement(const ComRef& connection, const ServerMessages& said) {
+  switch (said.linkVerdict()) {
+    case LinkVerdict::answered:
+      if (onProbation_) endProbation();
+      return;
+    case LinkVerdict::untrusted:
+      retire(connection);
+      return;
+    case LinkVerdict::silent:
+      retire(ComRef());
+      // A statement on probation that goes silent too: no more logins this time.
+      if (onProbation_) holdOff(said.messages());
+      onProbation_ = true;
+      return;
+  }
+}
+
+void rg_ShuJuKu_ODBCShuJuKu::retire(const ComRef& connection) {
+  const int32_t n = pool_.count();
+  for (int32_t i = 0; i < n; ++i) {
+    ComRef head = pool_.pop();
+    if (connection.empty() || head.equals(connection)) {
+      retired_.push_back(head);
+    } else {
+      pool_.push(head);
+    }
+  }
+}
+
+// ADO takes ConnectionTimeout only before Open; CommandTimeout applies to
+// each statement after it is set.
+void rg_ShuJuKu_ODBCShuJuKu::putOnProbation(const ComRef& fresh) {
+  FieldValue login;
+  FieldValue command;
+  automation::getProperty(fresh, u"ConnectionTimeout", {}, login);
+  const bool commandRead = automation::getProperty(fresh, u"CommandTimeout", {}, command) != 0;
+  ownCommandTimeout_ = commandRead ? static_cast<int32_t>(command.toInteger()) : -1;
+  automation::setProperty(fresh, u"ConnectionTimeout",
+                          FieldValue::int32(atMost(login.toInteger(), kProbationLoginTimeout)));
+  automation::setProperty(fresh, u"CommandTimeout",
+                          FieldValue::int32(atMost(command.toInteger(), kProbationCommandTimeout)));
+}
+
+// Every pooled connection was opened on probation (the others were retired
+// when it began): each gets its own command timeout back.
+void rg_ShuJuKu_ODBCShuJuKu::endProbation() {
+  onProbation_ = false;
+  heldOffUntil_ = {};
+  holdOffMessages_.clear();
+  if (ownCommandTimeout_ < 0) return;
+  const int32_t n = pool_.count();
+  for (int32_t i = 0; i < n; ++i) {
+    ComRef head = pool_.pop();
+    automation::setProperty(head, u"CommandTimeout", FieldValue::int32(ownCommandTimeout_));
+    pool_.push(head);
+  }
+}
+
+void rg_ShuJuKu_ODBCShuJuKu::holdOff(const std::vector<DatabaseMessage>& why) {
+  heldOffUntil_ = Clock::now() + std::chrono::milliseconds(kHoldOffMilliseconds);
+  holdOffMessages_ = why;
+}
 
 int32_t rg_ShuJuKu_ODBCShuJuKu::keepAliveThunk(ObjectBase* target, ObjectBase* sender,
                                                int32_t parameter) {

@@ -49,6 +49,7 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::borrow(rg_ShuJuKu_ODBCShuJuKu* db) {
   db->takeConnection(connection_, result);
   if (result.success == 0) {
     mode_ = kModeNone;
+    serverMessages_.add(db->lastTakeMessages());  // why none could be had
     return 0;
   }
   // Straight back to the pool's tail; our own reference serves the statement.
@@ -96,11 +97,17 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::stepThroughResults() {
   return 0;
 }
 
+void rg_ShuJuKu_ODBCJiLuJi::tellPool(rg_ShuJuKu_ODBCShuJuKu* db) const {
+  if (db != nullptr && !db->isNullObject()) db->noteStatement(connection_, serverMessages_);
+}
+
 int32_t rg_ShuJuKu_ODBCJiLuJi::query(const Text& statement, rg_ShuJuKu_ODBCShuJuKu* db) {
   serverMessages_.clear();
   mode_ = kModeQuery;
-  if (borrow(db) == 0) return 0;
+  // Nothing is sent without a Recordset, so the pool hears of none.
+  if (borrow(db) == 0 || holdRecordset() == 0) return 0;
   const int32_t opened = openStatement(statement);
+  tellPool(db);
   // Before the first row: the caller positions with moveFirst or moveNext.
   if (opened != 0) automation::callMethod(recordset_, u"MovePrevious", {});
   return opened;
@@ -114,10 +121,15 @@ int32_t rg_ShuJuKu_ODBCJiLuJi::execute(const Text& statement, rg_ShuJuKu_ODBCShu
     mode_ = kModeNone;
     return 0;
   }
-  if (openStatement(statement) == 0) return 0;
+  if (holdRecordset() == 0) return 0;
+  if (openStatement(statement) == 0) {
+    tellPool(db);
+    return 0;
+  }
   // The odbc backend shows DBCC's rows here: it read the whole batch in Open.
   serverMessages_.lookForShrinkRow(recordset_);
   const int32_t stepped = stepThroughResults();
+  tellPool(db);
   // ADO: once NextRecordset has been called on a Recordset, an Open that sets
   // its ActiveConnection again fails, so the next statement would fail. Let
   // go of it (with whatever results it could not step past); the next

@@ -54,6 +54,8 @@ class rg_ShuJuKu_ODBCJiLuJi : public Object<rg_ShuJuKu_ODBCJiLuJi> {
   int32_t borrow(rg_ShuJuKu_ODBCShuJuKu* db);
   int32_t openStatement(const Text& statement);
   int32_t stepThroughResults();
+  // What the statement's messages say of its connection goes to the pool.
+  void tellPool(rg_ShuJuKu_ODBCShuJuKu* db) const;
 
   ComRef connection_;
   ComRef recordset_;

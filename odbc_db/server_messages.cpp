@@ -1,10 +1,13 @@
 #include "odbc_db/server_messages.h"
 
 #include "odbc_db/automation/automation.h"
+#include "odbc_db/odbc_model/diag_log.h"
 
 namespace {
 
 constexpr int64_t kAdStateOpen = 1;  // ObjectStateEnum adStateOpen, a bit of State
+// DB_E_ABORTLIMITREACHED: how ADO's own providers number a command timeout.
+constexpr int32_t kAdoQueryTimeout = static_cast<int32_t>(0x80040E31);
 
 int64_t integerOf(const ComRef& object, TextView name) {
   FieldValue v;
@@ -95,6 +98,25 @@ void ServerMessages::lookForShrinkRow(const ComRef& recordset) {
   hasShrinkRow_ = true;
   currentPages_ = current;
   estimatedPages_ = estimated;
+}
+
+void ServerMessages::add(const std::vector<DatabaseMessage>& more) {
+  for (const DatabaseMessage& m : more) {
+    if (messages_.size() >= kMaxMessages) return;
+    messages_.push_back(m);
+  }
+}
+
+LinkVerdict ServerMessages::linkVerdict() const {
+  bool timedOut = false;
+  bool lost = false;
+  for (const DatabaseMessage& m : messages_) {
+    timedOut = timedOut || m.sqlState == u"HYT00" || m.number == kAdoQueryTimeout;
+    lost = lost || odbcmodel::meansConnectionLost(text::toUtf8(m.sqlState), m.nativeError);
+  }
+  if (timedOut && lost) return LinkVerdict::silent;
+  if (timedOut || lost) return LinkVerdict::untrusted;
+  return LinkVerdict::answered;
 }
 
 bool ServerMessages::shrinkRow(int64_t& currentPages, int64_t& estimatedPages) const {

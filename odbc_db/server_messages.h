@@ -23,6 +23,13 @@ struct DatabaseMessage {
   Text source;
 };
 
+// What a statement's messages say of the connection it ran on.
+enum class LinkVerdict {
+  answered,   // the server answered, with success or with an error of its own
+  untrusted,  // it timed out and the server answered the cancel, or the link was lost
+  silent,     // it timed out and the link went with it: not even the cancel was answered
+};
+
 class ServerMessages {
  public:
   void clear();
@@ -39,6 +46,13 @@ class ServerMessages {
   // Keeps DBCC SHRINKFILE's result row when `recordset` is open on one: a
   // result with the columns CurrentSize and EstimatedPages.
   void lookForShrinkRow(const ComRef& recordset);
+  // Adds messages gathered elsewhere (why no connection could be had).
+  void add(const std::vector<DatabaseMessage>& more);
+
+  // A timeout is HYT00 (or ADO's own "query timeout expired"); a lost link
+  // the connection-exception class 08 or the driver's end of stream, read
+  // and write failures (odbcmodel::meansConnectionLost).
+  LinkVerdict linkVerdict() const;
 
   const std::vector<DatabaseMessage>& messages() const { return messages_; }
   bool shrinkRow(int64_t& currentPages, int64_t& estimatedPages) const;

@@ -45,9 +45,10 @@ void LogCleanupWorkflow::cleanLog() {
 
 // A failed batch may have stopped after its switch to SIMPLE (connection lost
 // in the shrink, command timeout, an error that ends the batch), which would
-// break the log-backup chain for good. One attempt, on the next pooled
-// connection (the batch's went back to the pool's tail); what came of it is
-// read back afterwards (saying_why.cpp).
+// break the log-backup chain for good. One attempt, on the next connection
+// the pool hands out: never the batch's when it timed out or lost its link,
+// and a fresh one with short timeouts when the link went silent
+// (connection.h); what came of it is read back afterwards (saying_why.cpp).
 std::vector<ServerMessage> LogCleanupWorkflow::restoreFullRecovery() {
   database_.execute(Text(kRestoreFullRecovery));
   std::vector<ServerMessage> messages = noteMessages();

@@ -18,7 +18,13 @@ bool connectionDead(void* dbc, DiagLog& log) {
       checked("SQLGetConnectAttrW",
               SQLGetConnectAttrW(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr),
               SQL_HANDLE_DBC, dbc, log);
-  return succeeded(rc) && dead == SQL_CD_TRUE;
+  if (!succeeded(rc) || dead != SQL_CD_TRUE) return false;
+  // The driver gave the link up without a word: a cancel after a timeout
+  // that had no answer within as long again (FreeTDS then closes the socket
+  // and reports the timeout only). Said here, so that the messages tell a
+  // dead link from a statement that was only cancelled.
+  log.add(DiagRecord{"SQLGetConnectAttrW", SQL_ERROR, "08S01", 0, u"Communication link failure"});
+  return true;
 }
 
 }  // namespace

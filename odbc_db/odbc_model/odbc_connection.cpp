@@ -2,6 +2,7 @@
 
 #include "odbc_db/odbc_model/batch_runner.h"
 #include "odbc_db/odbc_model/odbc_call.h"
+#include "odbc_db/odbc_model/statement_watch.h"
 
 namespace odbcmodel {
 
@@ -31,6 +32,7 @@ bool OdbcConnection::connect(TextView driverString, int32_t loginTimeout, DiagLo
     log.add(DiagRecord{"SQLDriverConnectW", SQL_ERROR, "", 0, u"connection string too long"});
     return false;
   }
+  const SocketCensus before = takeSocketCensus();
   const SQLRETURN rc = checked(
       "SQLDriverConnectW",
       SQLDriverConnectW(dbc_.get(), nullptr, sqlChars(in), static_cast<SQLSMALLINT>(in.size()),
@@ -41,6 +43,7 @@ bool OdbcConnection::connect(TextView driverString, int32_t loginTimeout, DiagLo
     return false;
   }
   connected_ = true;
+  link_ = LinkSocket::foundSince(before);
   return true;
 }
 
@@ -51,11 +54,13 @@ void OdbcConnection::disconnect() {
     connected_ = false;
   }
   dbc_.reset();
+  link_ = {};
 }
 
 bool OdbcConnection::execute(TextView statement, int32_t queryTimeout, BatchResult& out,
                              DiagLog& log) {
   if (!connected_) return false;
+  const StatementWatch watch(link_, queryTimeout);
   return runBatch(dbc_.get(), statement, queryTimeout, out, log);
 }
 

@@ -5,6 +5,7 @@
 
 #include "odbc_db/odbc_model/column_value.h"
 #include "odbc_db/odbc_model/diag_log.h"
+#include "odbc_db/odbc_model/link_socket.h"
 #include "odbc_db/odbc_model/odbc_handles.h"
 #include "platform/text.h"
 
@@ -23,12 +24,13 @@ class OdbcConnection {
   void disconnect();
   bool connected() const { return connected_; }
 
-  // See runBatch.
+  // See runBatch; under a StatementWatch when the connection's socket is known.
   bool execute(TextView statement, int32_t queryTimeout, BatchResult& out, DiagLog& log);
 
  private:
   OdbcHandle dbc_;
   bool connected_ = false;
+  LinkSocket link_;  // the socket under the connection, when it could be told
 };
 
 }  // namespace odbcmodel

@@ -135,6 +135,11 @@ std::vector<Text> ToolSession::shown(const std::vector<Text>& reasons) const {
   return out;
 }
 
+Text ToolSession::cut(const Text& line) const {
+  ListMeasure measure(window_->list());
+  return cutToFit(measure, line);
+}
+
 bool ToolSession::initButtonVisible() const { return window_->initialiseButton().isVisible(); }
 bool ToolSession::cleanButtonVisible() const { return window_->cleanupButton().isVisible(); }
 

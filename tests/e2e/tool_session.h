@@ -59,6 +59,8 @@ class ToolSession {
   std::vector<Text> lines() const;
   // Reasons as the list shows them: each cut to the list's width (line_fit.h).
   std::vector<Text> shown(const std::vector<Text>& reasons) const;
+  // A line the list cuts short rather than breaks (cutToFit): a size that could not be read.
+  Text cut(const Text& line) const;
   // 系统初始化's lines on the standard scenario: its log is 1GB, so the line's
   // GB form, then why it is large.
   std::vector<Text> standardInitialised() const {

@@ -117,12 +117,21 @@ class FakeConnection final : public FakeObject {
   }
 
  protected:
-  enum : DISPID { kOpen = 1, kClose, kCursorLocation, kErrors };
+  enum : DISPID {
+    kOpen = 1,
+    kClose,
+    kCursorLocation,
+    kErrors,
+    kConnectionTimeout,
+    kCommandTimeout
+  };
   std::span<const Member> members() const override {
-    static const std::array<Member, 4> table{{{u"Open", kOpen},
+    static const std::array<Member, 6> table{{{u"Open", kOpen},
                                               {u"Close", kClose},
                                               {u"CursorLocation", kCursorLocation},
-                                              {u"Errors", kErrors}}};
+                                              {u"Errors", kErrors},
+                                              {u"ConnectionTimeout", kConnectionTimeout},
+                                              {u"CommandTimeout", kCommandTimeout}}};
     return table;
   }
 
@@ -130,8 +139,22 @@ class FakeConnection final : public FakeObject {
                        VARIANT* result) override;
 
  private:
+  // A property that keeps what is put and answers it.
+  HRESULT keptInt(const char16_t* name, int32_t& value, WORD flags,
+                  std::span<const VARIANT* const> args, VARIANT* result) {
+    record(name, flags, args);
+    if ((flags & DISPATCH_PROPERTYPUT) != 0) {
+      value = args.empty() ? 0 : intOf(args.back());
+    } else {
+      setInt(result, value);
+    }
+    return S_OK;
+  }
+
   bool open_ = false;
-  int32_t cursorLocation_ = 2;  // ADO's default: server-side
+  int32_t cursorLocation_ = 2;      // ADO's default: server-side
+  int32_t connectionTimeout_ = 15;  // ADO's defaults, in seconds
+  int32_t commandTimeout_ = 30;
   std::vector<Error> errors_;
 };
 
@@ -256,14 +279,11 @@ HRESULT FakeConnection::invokeMember(DISPID member, WORD flags,
       open_ = false;
       return S_OK;
     case kCursorLocation:
-      record(u"CursorLocation", flags, args);
-      if ((flags & DISPATCH_PROPERTYPUT) != 0) {
-        cursorLocation_ = args.empty() ? 0 : intOf(args.back());
-      } else if (result != nullptr) {
-        result->vt = VT_I4;
-        result->lVal = cursorLocation_;
-      }
-      return S_OK;
+      return keptInt(u"CursorLocation", cursorLocation_, flags, args, result);
+    case kConnectionTimeout:
+      return keptInt(u"ConnectionTimeout", connectionTimeout_, flags, args, result);
+    case kCommandTimeout:
+      return keptInt(u"CommandTimeout", commandTimeout_, flags, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

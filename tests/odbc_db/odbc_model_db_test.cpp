@@ -1,7 +1,12 @@
 // The ODBC object model through real unixODBC + FreeTDS against the SQL
 // Server stand-in: logins, the report query's rows and types, ADO's cursor
-// rules, batches with a failing statement and a connection dropped midway.
+// rules, batches with a failing statement, a connection dropped midway and a
+// server that stops answering.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -11,6 +16,7 @@
 #include "odbc_db/odbc_model/odbc_model.h"
 #include "standin.h"
 #include "tests/odbc_db/odbc_model_calls.h"
+#include "tests/platform/test_sync.h"
 
 namespace {
 
@@ -457,5 +463,88 @@ TEST_F(OdbcModelDb, AStatementTheServerSitsOnFailsAtTheCommandTimeout) {
       << text::toUtf8(lastDiagnostics(connection.get()));
   EXPECT_TRUE(db_.waitForEvents("attention", 1));
 }
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// A TCP connection to the stand-in that says nothing; -1 when it failed.
+int silentClient(const std::string& address) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(testsupport::Standin::port()));
+  ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// A statement the server never answers, not even its cancel, ends with the
+// timeout and the link said lost, so that it reads apart from a statement
+// that was only cancelled. With the connection's socket known, the watch cuts
+// it after the grace (20017); when a second socket appeared while it logged
+// in, the socket can't be told, and the driver's own second timeout ends it
+// (said as 08S01).
+struct SilentCase {
+  const char* name;
+  bool secondSocketDuringLogin;
+  const char* linkSaid;
+  const char* notSaid;
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentStatement : public OdbcModelDb, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentStatement, EndsWithTheTimeoutAndTheLinkSaidLost) {
+  const SilentCase& c = GetParam();
+  if (c.secondSocketDuringLogin && kThreadSanitizer) {
+    // The login then looks at a descriptor another thread is making, with no
+    // order between the two: that is the case, and ThreadSanitizer says so.
+    GTEST_SKIP() << "a socket of another thread, unsynchronised on purpose";
+  }
+  start(std::string(kFiles) + "fault login-delay 1000\nfault silent-from \"SHRINKFILE\"\n");
+  setDefaultCommandTimeout(2);
+  const ComRef connection = create(u"ADODB.Connection");
+  setDefaultCommandTimeout(30);
+  int second = -1;
+  {
+    testsync::RunOnThread meanwhile([&] {
+      if (!c.secondSocketDuringLogin) return;
+      platform::sleepMs(200);  // the login waits 1 s for its answer
+      second = silentClient(db_.address());
+    });
+    ASSERT_EQ(open(connection, toolString()), S_OK)
+        << text::toUtf8(lastDiagnostics(connection.get()));
+  }
+  if (c.secondSocketDuringLogin) {
+    ASSERT_GE(second, 0);
+    ::close(second);
+  }
+
+  const ComRef rs = create(u"ADODB.recordset");
+  EXPECT_EQ(openRecordset(rs, u"DBCC SHRINKFILE (N'MarovelDB_log', 11, TRUNCATEONLY)", connection),
+            kProviderError);
+  const std::string said = text::toUtf8(lastDiagnostics(connection.get()));
+  EXPECT_NE(said.find("HYT00"), std::string::npos) << said;
+  EXPECT_NE(said.find(c.linkSaid), std::string::npos) << said;
+  EXPECT_EQ(said.find(c.notSaid), std::string::npos) << said;
+  // The connection is dead: the next statement fails at Open, at once.
+  EXPECT_EQ(openRecordset(rs, kReport, connection), kProviderError);
+  EXPECT_NE(text::toUtf8(lastDiagnostics(connection.get())).find("08S01"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentStatement,
+    ::testing::Values(SilentCase{"SocketKnownCutAfterTheGrace", false, "20017", "08S01"},
+                      SilentCase{"SocketUnknownGivenUpByTheDriver", true, "08S01", "20017"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The silent-from fault: from the matching statement on, the stand-in answers nobody, old
 // connections or new, and closes nothing. Checked through the ODBC driver (its short
-// timeouts report that no answer came) and on raw sockets (no byte, no FIN, no RST).
+// timeouts report that no answer came) and on raw sockets (no byte, no FIN, no RST). With
+// open-only, the connections open then fall silent and later ones are answered.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -148,6 +149,42 @@ TEST(StandinSilentFrom, FromTheMatchingStatementOnNobodyIsAnsweredAndNothingClos
 
   db.stop();
   EXPECT_EQ(db.exitCode(), 0) << "a silent stand-in still stops cleanly";
+}
+
+TEST(StandinSilentFrom, OpenOnlySilencesTheConnectionsOpenThenAndAnswersLaterOnes) {
+  testsupport::Standin db;
+  std::string scenario = kScenario;
+  scenario.replace(scenario.find("\"SHRINKFILE\""), 12, "\"SHRINKFILE\" open-only");
+  ASSERT_TRUE(db.start(scenario));
+  OdbcConnection idle;
+  ASSERT_TRUE(SQL_SUCCEEDED(idle.connect(db.odbcConnectionString())));
+  OdbcConnection tool;
+  ASSERT_TRUE(SQL_SUCCEEDED(tool.connect(db.odbcConnectionString())));
+  std::vector<Step> steps = tool.run(kCleanupBatch, 1);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(timedOut(steps[0].diagnostics));
+  EXPECT_EQ(jsonField(db.lastState(), "batch"), "silent");
+
+  std::vector<Step> old = idle.run("select @@spid", 1);
+  ASSERT_FALSE(old.empty());
+  EXPECT_TRUE(timedOut(old[0].diagnostics)) << "a connection open at the match gets no answer";
+
+  OdbcConnection late;
+  ASSERT_TRUE(SQL_SUCCEEDED(late.connect(db.odbcConnectionString(), 5)))
+      << "a later login is answered";
+  std::vector<Step> answered = late.run("ALTER DATABASE MarovelDB SET RECOVERY FULL;", 5);
+  ASSERT_FALSE(answered.empty());
+  EXPECT_NE(answered[0].rc, SQL_ERROR);  // no rows, no message: SQL_NO_DATA
+  EXPECT_EQ(jsonPath(db.lastState(), {"databases", "Maroveldb", "recovery"}), "FULL");
+
+  // Sending the text again silences the later connection too.
+  std::vector<Step> again = late.run("DBCC SHRINKFILE (N'MarovelDB_log', 11)", 1);
+  ASSERT_FALSE(again.empty());
+  EXPECT_TRUE(timedOut(again[0].diagnostics));
+  ASSERT_TRUE(db.waitForEvents("fault", 3));
+  std::set<std::string> during;
+  for (const std::string& e : db.eventsOf("fault")) during.insert(jsonField(e, "during"));
+  EXPECT_EQ(during, (std::set<std::string>{"batch", "request"}));
 }
 
 }  // namespace

@@ -219,6 +219,16 @@ TEST_F(StandinWhy, AnotherConnectionsSilenceStopsABatchBeforeItsNextStatement) {
   EXPECT_EQ(db().recovery, Recovery::kFull);
 }
 
+TEST(StandinWhyScenarioFile, SilentFromOpenOnlySilencesTheConnectionsOpenThenOnly) {
+  auto all = parseScenario("fault silent-from SHRINKFILE\n");
+  ASSERT_TRUE(all.scenario) << all.error;
+  EXPECT_FALSE(all.scenario->faults.silentOpenOnly);
+  auto openOnly = parseScenario("fault silent-from SHRINKFILE open-only\n");
+  ASSERT_TRUE(openOnly.scenario) << openOnly.error;
+  EXPECT_EQ(openOnly.scenario->faults.silentFrom, std::vector<std::string>{"SHRINKFILE"});
+  EXPECT_TRUE(openOnly.scenario->faults.silentOpenOnly);
+}
+
 TEST(StandinWhyScenarioFile, TheReadmeExampleMeansWhatItSays) {
   const std::string text = testsupport::readmeExample(KLT_STANDIN_README, "why-scenario");
   auto r = parseScenario(text);
@@ -277,6 +287,8 @@ TEST(StandinWhyScenarioFile, SettingsAreReadAndBadOnesNameTheLine) {
            {"database d\nfull-backup", "line 2: missing date"},
            {"old-server yes", "line 1: old-server takes nothing"},
            {"fault silent-from", "line 1: missing text to match"},
+           {"fault silent-from x sometimes", "line 1: unknown silent-from option 'sometimes'"},
+           {"fault silent-from x open-only y", "line 1: unexpected text after the fault"},
        }) {
     auto bad = parseScenario(c.text);
     EXPECT_FALSE(bad.scenario) << c.text;

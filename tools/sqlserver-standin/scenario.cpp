@@ -231,6 +231,11 @@ void parseFault(Faults& faults, const std::vector<std::string>& words) {
     faults.tlsHandshakeFailure = true;
   } else if (kind == "silent-from") {
     faults.silentFrom.push_back(a.next("text to match"));
+    if (!a.done()) {
+      const std::string scope = a.next("scope");
+      if (scope != "open-only") throw ParseError("unknown silent-from option '" + scope + "'");
+      faults.silentOpenOnly = true;
+    }
   } else if (kind == "statement-error") {
     StatementFault f;
     f.match = a.next("text to match");

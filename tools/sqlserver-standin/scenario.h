@@ -43,6 +43,9 @@ struct Faults {
   std::shared_ptr<FailOnceAfter> failOnceAfter;  // shared by every connection
   // From the first statement containing such a text on, no connection is answered again.
   std::vector<std::string> silentFrom;
+  // silent-from ... open-only: only the connections open at that moment fall silent (their
+  // link broke, the server lives on); later ones are answered.
+  bool silentOpenOnly = false;
 };
 
 enum class SysfilesText { kNVarChar, kNChar };

@@ -37,7 +37,9 @@ Session::Session(int fd, int id, std::string peer, ServerState& server)
       spid_(takeSessionId(server)),
       peer_(std::move(peer)),
       server_(server),
-      engine_(server.catalog, server.scenario, u"SQLSTANDIN") {}
+      engine_(server.catalog, server.scenario, u"SQLSTANDIN") {
+  server.newestConnection = id;
+}
 
 void Session::logEvent(JsonObject event) { server_.log.write(std::move(event.num("conn", id_))); }
 
@@ -393,7 +395,10 @@ bool Session::handleBatch(const tds::Message& msg) {
       },
       [&](int ms) { return pauseWatchingAttention(ms); }, [&] { return silenced(); });
   outcome = runBatch(engine_, ctx_, text, faults, sink);
-  if (!outcome.silentAt.empty()) server_.silent = true;
+  if (!outcome.silentAt.empty()) {
+    server_.silentThrough = server_.newestConnection.load();
+    server_.silent = true;
+  }
 
   if (outcome.end == BatchOutcome::End::kAttention) {
     logEvent(JsonObject().str("event", "attention").str("during", "batch"));

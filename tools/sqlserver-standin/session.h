@@ -26,7 +26,9 @@ struct ServerState {
   std::atomic<int> successfulLogins{0};
   std::atomic<int> openConnections{0};
   std::atomic<bool> stopping{false};
-  std::atomic<bool> silent{false};  // silent-from has matched: nobody is answered again
+  std::atomic<bool> silent{false};        // silent-from has matched: nobody is answered again
+  std::atomic<int> newestConnection{-1};  // the number of the last connection accepted
+  std::atomic<int> silentThrough{-1};     // silent-from open-only: connections up to this one
   std::atomic<int> nextSessionId{51};
 };
 
@@ -60,8 +62,12 @@ class Session {
   bool takeAttentionIfPending();
   void logEvent(JsonObject event);
   // silent-from: once the server is silent, a connection reads and drops what comes, never
-  // answers and never closes its end, until the client leaves or the server stops.
-  bool silenced() const { return server_.silent; }
+  // answers and never closes its end, until the client leaves or the server stops. With
+  // open-only, only the connections that were open when it matched.
+  bool silenced() const {
+    return server_.silent &&
+           (!server_.scenario.faults.silentOpenOnly || id_ <= server_.silentThrough);
+  }
   void staySilent(const char* during, const std::string& statement = "");
 
   SocketIo io_;
