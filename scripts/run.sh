@@ -19,7 +19,7 @@
 #   --during-cleanup       headless; the screenshot is taken while the cleanup runs:
 #                          once the shrink is at the stand-in and the title label
 #                          shows the step's cue. Needs a shrink held long enough,
-#                          e.g. fault statement-delay "SHRINKFILE" 8000 in the extra
+#                          e.g. fault statement-delay "SHRINKFILE" 15000 in the extra
 #                          lines; fails when the shrink had ended before the picture
 #   --events FILE          a copy of the stand-in's event log (what the tool sent),
 #                          also kept in <build>/demo/standin-events.jsonl
