@@ -29,7 +29,7 @@ class LinkSocket {
   // a socket is never taken for another's.
   static LinkSocket foundSince(const SocketCensus& before);
 
-  bool known() const { return fd_ >= 0; }
+  bool known() const;
 
  private:
   friend class HeldSocket;

@@ -13,7 +13,7 @@ LinkSocket LinkSocket::foundSince(const SocketCensus&) { return {}; }
 
 HeldSocket::HeldSocket(const LinkSocket&) {}
 
-HeldSocket::~HeldSocket() = default;
+HeldSocket::~HeldSocket() {}  // holds nothing here
 
 int64_t HeldSocket::millisecondsSinceData() const { return -1; }
 

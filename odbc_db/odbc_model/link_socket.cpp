@@ -1,0 +1,7 @@
+#include "odbc_db/odbc_model/link_socket.h"
+
+namespace odbcmodel {
+
+bool LinkSocket::known() const { return fd_ >= 0; }
+
+}  // namespace odbcmodel
