@@ -23,6 +23,7 @@
 #include "odbc_db/record_set.h"
 #include "shell/database/odbc_database.h"
 #include "standin.h"
+#include "tests/support/drive_t.h"
 #include "tests/workflow/workflow_fakes.h"
 #include "workflow/file_access.h"
 #include "workflow/log_cleanup_workflow.h"
@@ -34,30 +35,7 @@ namespace {
 // fill the allocator's free lists.
 constexpr int kSettledRound = 20;
 
-// The folder that stands for disk T:, holding the web.config that names the server.
-class DriveT {
- public:
-  explicit DriveT(const std::string& serverAddress) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "klt-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ + "/halvo.quenby.go");
-    std::ofstream(folder_ + "/halvo.quenby.go/web.config", std::ios::binary)
-        << "<configuration><appSettings>\r\n  <add key=\"DbServerIp\" value=\"" << serverAddress
-        << "\" />\r\n</appSettings></configuration>\r\n";
-  }
-  ~DriveT() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  DriveT(const DriveT&) = delete;
-  DriveT& operator=(const DriveT&) = delete;
-  bool made() const { return !folder_.empty(); }
-  DriveFolders drives() const { return {{u'T', folder_}}; }
-
- private:
-  std::string folder_;
-};
+using testsupport::DriveT;
 
 // Bytes the program holds from malloc, over every arena and the mmapped
 // blocks: unlike resident memory, not moved by what the allocator keeps free.

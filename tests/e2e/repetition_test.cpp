@@ -21,6 +21,7 @@
 #include "shell/database/odbc_database.h"
 #include "standin.h"
 #include "stress_event_tally.h"
+#include "tests/support/drive_t.h"
 #include "tests/support/expected_lines.h"
 #include "tests/workflow/workflow_fakes.h"
 #include "workflow/file_access.h"
@@ -54,27 +55,7 @@ std::string describe(const std::vector<Text>& lines) {
 }
 
 // The folder that stands for disk T:, holding the web.config that names the server.
-class DriveT {
- public:
-  explicit DriveT(const std::string& serverAddress) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "klt-rep-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-    std::filesystem::create_directories(folder_ + "/halvo.quenby.go");
-    std::ofstream(folder_ + "/halvo.quenby.go/web.config", std::ios::binary)
-        << "<configuration><appSettings>\r\n  <add key=\"DbServerIp\" value=\"" << serverAddress
-        << "\" />\r\n</appSettings></configuration>\r\n";
-  }
-  ~DriveT() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  DriveT(const DriveT&) = delete;
-  DriveT& operator=(const DriveT&) = delete;
-  DriveFolders drives() const { return {{u'T', folder_}}; }
-
- private:
-  std::string folder_;
-};
+using testsupport::DriveT;
 
 TEST(Repetition, EveryRoundReleasesItsConnections) {
   const int total = rounds();
