@@ -148,12 +148,12 @@ void Form::showBusyCursor(bool busy) {
   native_->busyCursor = busy;
   // The cursor changes at once when it is over the window, not at its next move.
   POINT at{};
-  const HWND hwnd = native_->hwnd;
-  if (hwnd == nullptr || !GetCursorPos(&at)) return;
-  const HWND under = WindowFromPoint(at);
-  if (under != hwnd && !IsChild(hwnd, under)) return;
-  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
-  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+  const HWND form = native_->hwnd;
+  if (form == nullptr || !GetCursorPos(&at)) return;
+  const HWND pointed = WindowFromPoint(at);
+  if (pointed != form && !IsChild(form, pointed)) return;
+  const LRESULT hit = SendMessageW(pointed, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(pointed, WM_SETCURSOR, reinterpret_cast<WPARAM>(pointed),
                MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
 }
 
