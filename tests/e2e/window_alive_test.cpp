@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,7 @@ TEST(WindowAlive, CloseDuringAStalledCleanupEndsAfterTheBatchInFullRecovery) {
   tool.clickButtonPlace();
   ASSERT_TRUE(tool.cleanButtonVisible()) << describe(tool.lines());
 
+  const std::size_t eventsBeforePress = tool.standin().events().size();
   tool.pressButtonPlace();
   ASSERT_TRUE(pumpUntil([&] {
     const std::vector<std::string> batches = tool.standin().eventsOf("batch");
@@ -176,6 +178,19 @@ TEST(WindowAlive, CloseDuringAStalledCleanupEndsAfterTheBatchInFullRecovery) {
                                             expected::afterCleanupReport(
                                                 u"MarovelDB", u"10MB", u"MarovelDB_log", u"11MB")}))
       << describe(tool.lines());
+  // The record for whoever reads the test's output (ctest -V): the
+  // statements the server saw from the press to the close, each with the
+  // recovery model it left.
+  const std::vector<std::string> events = tool.standin().events();
+  std::cout << "the stand-in, from the press of the cleanup to the close:\n";
+  for (std::size_t i = eventsBeforePress; i < events.size(); ++i) {
+    const std::string type = jsonField(events[i], "event");
+    if (type == "batch") std::cout << "  batch: " << jsonField(events[i], "text") << '\n';
+    if (type == "state") {
+      std::cout << "  state: " << jsonField(events[i], "batch") << ", recovery model "
+                << jsonPath(events[i], kRecovery) << '\n';
+    }
+  }
 }
 
 // Closed (Esc) during 系统初始化 against a server that takes 0.5 s per
