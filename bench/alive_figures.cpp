@@ -32,6 +32,7 @@ using namespace bench;
 
 constexpr int kProbePeriodMs = 5;
 constexpr int kStepLimitMs = 120000;
+constexpr int kSettleMs = 300;
 
 // Ticks of a 5 ms timer on the window's thread, as times on the steady clock.
 class LoopProbe {
@@ -84,7 +85,15 @@ class Session {
     settings_.driveFolders[u'T'] = drive;
     settings_.databasePassword = text::fromUtf8(standin_.password());
     window_ = std::make_unique<rg_my_main_window>(settings_);
-    if (window_->createWindow() != 1) window_.reset();
+    if (window_->createWindow() != 1) {
+      window_.reset();
+      return;
+    }
+    // An operator clicks a window already painted: its first paint (fonts
+    // and all) is start-up's, measured by klt_startup_figures, not the step's.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < kSettleMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   ~Session() {
     window_.reset();

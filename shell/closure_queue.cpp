@@ -25,12 +25,22 @@ bool ClosureQueue::takeNext(Closure& next) {
   return true;
 }
 
-void ClosureQueue::drain() {
+bool ClosureQueue::drain() {
+  std::size_t due = 0;
+  {
+    platform::CriticalSectionLock hold(lock_);
+    due = closures_.size();
+  }
   Closure next;
-  while (takeNext(next)) {
+  for (; due > 0 && takeNext(next); --due) {
     next();
     next = nullptr;  // destroyed here, before the next one runs
   }
+  platform::CriticalSectionLock hold(lock_);
+  // Posted meanwhile, they found the queue holding closures and woke nobody.
+  if (closed_ || closures_.empty()) return false;
+  wake_();
+  return true;
 }
 
 void ClosureQueue::close() {

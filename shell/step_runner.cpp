@@ -1,5 +1,7 @@
 #include "shell/step_runner.h"
 
+#include <utility>
+
 #include "shell/window_texts.h"
 
 StepRunner::StepRunner(Form& form, Label& label, ListBox& list, std::vector<Control*> inputs,
@@ -49,8 +51,20 @@ bool StepRunner::closeRequested() {
 }
 
 void StepRunner::showProgress(const Text& cue) {
-  uiThread_.closures().post([this, cue] {
+  {
+    platform::CriticalSectionLock hold(cueLock_);
+    latestCue_ = cue;
+    // The closure on its way shows this cue in place of the one it came for.
+    if (std::exchange(cuePosted_, true)) return;
+  }
+  uiThread_.closures().post([this] {
+    Text latest;
+    {
+      platform::CriticalSectionLock hold(cueLock_);
+      latest = std::move(latestCue_);
+      cuePosted_ = false;
+    }
     // Once the window is to close, the label keeps saying so.
-    if (running_ && !closeWhenDone_) cues_.show(cue);
+    if (running_ && !closeWhenDone_) cues_.show(latest);
   });
 }

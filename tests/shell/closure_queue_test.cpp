@@ -14,7 +14,9 @@
 
 namespace {
 
-TEST(ClosureQueue, WakesForAnEmptyQueueOnlyAndDrainsInOrderWhatCameMeanwhileToo) {
+// One drain runs what was queued when it began; what came meanwhile waits for
+// the next wake, so the message loop gets its turn in between.
+TEST(ClosureQueue, WakesForAnEmptyQueueAndLeavesWhatCameMeanwhileToTheNextWake) {
   int wakes = 0;
   ClosureQueue queue([&wakes] { ++wakes; });
   std::vector<int> ran;
@@ -26,11 +28,26 @@ TEST(ClosureQueue, WakesForAnEmptyQueueOnlyAndDrainsInOrderWhatCameMeanwhileToo)
   EXPECT_TRUE(queue.post([&ran] { ran.push_back(3); }));
   EXPECT_EQ(wakes, 1);
 
-  queue.drain();
+  EXPECT_TRUE(queue.drain());
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(wakes, 2) << "woken again for the one left";
+  EXPECT_FALSE(queue.drain());
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(wakes, 1);
-  queue.post([] {});
   EXPECT_EQ(wakes, 2);
+  queue.post([] {});
+  EXPECT_EQ(wakes, 3);
+}
+
+// A closure that closes the queue (the window goes) stops the drain at once.
+TEST(ClosureQueue, AClosureThatClosesTheQueueEndsTheDrain) {
+  int wakes = 0;
+  ClosureQueue queue([&wakes] { ++wakes; });
+  bool laterRan = false;
+  queue.post([&queue] { queue.close(); });
+  queue.post([&laterRan] { laterRan = true; });
+  EXPECT_FALSE(queue.drain());
+  EXPECT_FALSE(laterRan);
+  EXPECT_EQ(wakes, 1);
 }
 
 TEST(ClosureQueue, AfterCloseNothingRunsNothingWakesAndEveryClosureIsLetGo) {

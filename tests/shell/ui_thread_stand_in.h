@@ -35,7 +35,8 @@ class UiThreadStandIn {
       ui->woken_.wait();
       ui->queue_.drain();
     }
-    ui->queue_.drain();
+    while (ui->queue_.drain()) {
+    }
   }
 
   platform::Event woken_;
