@@ -6,7 +6,7 @@
 # presses 系统初始化 (100 logins) and then 立即清理日志 against the stand-in,
 # the shrink held for a while. Prints figures; asserts nothing.
 #
-#   bench/wine-answer-figures.sh [--tool EXE] [BUILD_DIR] [rounds] [shrink delay ms]
+#   bench/wine-answer-figures.sh [--tool EXE] [--fault LINE] [BUILD_DIR] [rounds] [shrink delay ms]
 #        defaults: BUILD_DIR's own shell/kestrun-log-tool.exe, build/windows, 5, 3000
 #
 # BUILD_DIR is a windows preset build holding kestrun-log-tool.exe,
@@ -17,23 +17,30 @@
 # its own stand-in and tool; the tool runs with backend=odbc (Wine's odbc32 to
 # the host's FreeTDS) and its password from the build's Wine prefix, whose
 # drive T: it maps: no Windows test may run in that build meanwhile.
+# --fault LINE puts a stand-in fault in place of the held shrink, e.g.
+# --fault 'silent-from "SHRINKFILE"' for how long the cleanup lasts against a
+# server gone silent (the cleanup's step duration; the answers stay a figure).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 usage() {
-  echo "usage: $0 [--tool EXE] [BUILD_DIR] [rounds] [shrink delay ms]" >&2
+  echo "usage: $0 [--tool EXE] [--fault LINE] [BUILD_DIR] [rounds] [shrink delay ms]" >&2
   exit 2
 }
 tool=
-if [ "${1:-}" = --tool ]; then
-  [ $# -ge 2 ] || usage
-  tool=$2
-  shift 2
-fi
+fault=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --tool) [ $# -ge 2 ] || usage; tool=$2; shift 2 ;;
+    --fault) [ $# -ge 2 ] || usage; fault=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 [ $# -le 3 ] || usage
 build=$(cd "${1:-$root/build/windows}" && pwd -P)
 rounds=${2:-5}
 delay=${3:-3000}
 case $rounds$delay in *[!0-9]*) usage ;; esac
+[ -n "$fault" ] || fault="statement-delay \"SHRINKFILE\" $delay"
 [ -n "$tool" ] || tool=$build/shell/kestrun-log-tool.exe
 probe=$build/tests/windows/klt-answer-probe.exe
 credential=$build/tests/windows/klt-set-credential.exe
@@ -69,7 +76,7 @@ cat >"$work/scenario" <<SCENARIO
 database Maroveldb recovery FULL
 file MarovelDB data size 1280 used 1000
 file MarovelDB_log log size 131072 used 130000 active 1408
-fault statement-delay "SHRINKFILE" $delay
+fault $fault
 SCENARIO
 password=$(demo_password)
 mkdir -p "$work/tool"
@@ -104,7 +111,7 @@ done
 # Medians over the rounds (and the largest longest answer), one row a step.
 echo "Windows window's answers while a step runs (Wine, $tool)"
 echo "probe: WM_NULL by SendMessageTimeout(SMTO_ABORTIFHUNG|SMTO_NORMAL, ${timeout_ms} ms) every ${period_ms} ms, from another process; $rounds rounds"
-awk -v delay="$delay" '
+awk -v fault="$fault" '
   function med(list, n,   a, i, j, t) {
     split(list, a, " ")
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) {
@@ -120,17 +127,17 @@ awk -v delay="$delay" '
     split($3, kv, "="); calls[s] += kv[2]
   }
   END {
-    printf "  %-34s %10s %10s %10s %10s %12s %8s\n", "step", "longest", "longest", "median", "step", "unanswered", "longest"
-    printf "  %-34s %10s %10s %10s %10s %12s %8s\n", "", "answer", "answer", "answer", "duration", "/ calls", "/ step"
-    printf "  %-34s %10s %10s %10s %10s %12s %8s\n", "", "med (ms)", "max (ms)", "(ms)", "med (ms)", "", ""
+    printf "  %-50s %10s %10s %10s %10s %12s %8s\n", "step", "longest", "longest", "median", "step", "unanswered", "longest"
+    printf "  %-50s %10s %10s %10s %10s %12s %8s\n", "", "answer", "answer", "answer", "duration", "/ calls", "/ step"
+    printf "  %-50s %10s %10s %10s %10s %12s %8s\n", "", "med (ms)", "max (ms)", "(ms)", "med (ms)", "", ""
     names["initialisation"] = "initialisation, 100 logins"
-    names["cleanup"] = "cleanup, shrink delayed " delay " ms"
+    names["cleanup"] = "cleanup, fault " fault
     split("initialisation cleanup", order, " ")
     for (k = 1; k <= 2; k++) {
       s = order[k]
       if (!n[s]) continue
       lm = med(v[s, "longest_ms"], n[s]); st = med(v[s, "step_ms"], n[s])
-      printf "  %-34s %10.1f %10.1f %10.2f %10.0f %12s %8.4f\n", names[s], lm, max[s], med(v[s, "median_ms"], n[s]), st, unanswered[s] "/" calls[s], lm / st
+      printf "  %-50s %10.1f %10.1f %10.2f %10.0f %12s %8.4f\n", names[s], lm, max[s], med(v[s, "median_ms"], n[s]), st, unanswered[s] "/" calls[s], lm / st
     }
   }' "$work/lines"
 echo "  (the step's duration is how long a window that ran the step in the click would not answer)"
