@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "odbc_db/odbc_model/odbc_model.h"
+#include "tests/support/list_measure.h"
 #include "workflow/line_fit.h"
 
 namespace e2e {
@@ -106,28 +107,8 @@ std::vector<Text> ToolSession::lines() const {
   return out;
 }
 
-namespace {
-
-// Measures with the window's list; changes nothing.
-class ListMeasure final : public WindowOperations {
- public:
-  explicit ListMeasure(const ListBox& list) : list_(list) {}
-  int32_t appendLine(const Text&) override { return -1; }
-  void clearList() override {}
-  void hideInitButton() override {}
-  void showCleanButton() override {}
-  bool plainProjectChecked() override { return false; }
-  bool fitsOneLine(const Text& line) override { return list_.fitsOneLine(line); }
-  void showLine(int32_t) override {}
-
- private:
-  const ListBox& list_;
-};
-
-}  // namespace
-
 std::vector<Text> ToolSession::shown(const std::vector<Text>& reasons) const {
-  ListMeasure measure(window_->list());
+  testsupport::ListMeasure measure(window_->list());
   std::vector<Text> out;
   for (const Text& reason : reasons) {
     for (const Text& line : fitToList(measure, reason, 3)) out.push_back(line);
@@ -136,7 +117,7 @@ std::vector<Text> ToolSession::shown(const std::vector<Text>& reasons) const {
 }
 
 Text ToolSession::cut(const Text& line) const {
-  ListMeasure measure(window_->list());
+  testsupport::ListMeasure measure(window_->list());
   return cutToFit(measure, line);
 }
 

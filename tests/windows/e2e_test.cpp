@@ -15,6 +15,7 @@
 #include "odbc_db/automation/automation_backend.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "tests/support/list_measure.h"
 #include "tests/windows/wide_lines.h"
 #include "workflow/line_fit.h"
 
@@ -81,22 +82,6 @@ std::string recoveryOfMaroveldb(const std::string& state) {
   const std::size_t from = at + key.size();
   return state.substr(from, state.find('"', from) - from);
 }
-
-// Measures with the window's list, to cut a reason as the list shows it.
-class ListMeasure final : public WindowOperations {
- public:
-  explicit ListMeasure(const ListBox& list) : list_(list) {}
-  int32_t appendLine(const Text&) override { return -1; }
-  void clearList() override {}
-  void hideInitButton() override {}
-  void showCleanButton() override {}
-  bool plainProjectChecked() override { return false; }
-  bool fitsOneLine(const Text& line) override { return list_.fitsOneLine(line); }
-  void showLine(int32_t) override {}
-
- private:
-  const ListBox& list_;
-};
 
 class WindowsEndToEnd : public ::testing::Test {
  protected:
@@ -171,7 +156,7 @@ class WindowsEndToEnd : public ::testing::Test {
   }
   // Reasons as the list shows them: each cut to the list's width.
   std::vector<Text> shown(const std::vector<Text>& reasons) const {
-    ListMeasure measure(window_->list());
+    testsupport::ListMeasure measure(window_->list());
     std::vector<Text> out;
     for (const Text& reason : reasons) {
       for (const Text& line : fitToList(measure, reason, 3)) out.push_back(line);

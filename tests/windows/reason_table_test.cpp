@@ -19,6 +19,7 @@
 #include "odbc_db/odbc_model/odbc_model.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "tests/support/list_measure.h"
 #include "tests/support/reason_rows.h"
 #include "tests/windows/wide_lines.h"
 #include "workflow/line_fit.h"
@@ -120,22 +121,6 @@ std::string describe(const std::vector<std::wstring>& lines) {
   return out;
 }
 
-// Measures with the window's list, to cut a reason as the list shows it.
-class ListMeasure final : public WindowOperations {
- public:
-  explicit ListMeasure(const ListBox& list) : list_(list) {}
-  int32_t appendLine(const Text&) override { return -1; }
-  void clearList() override {}
-  void hideInitButton() override {}
-  void showCleanButton() override {}
-  bool plainProjectChecked() override { return false; }
-  bool fitsOneLine(const Text& line) override { return list_.fitsOneLine(line); }
-  void showLine(int32_t) override {}
-
- private:
-  const ListBox& list_;
-};
-
 // The login timeout of a row, put back when it ends.
 class LoginTimeout {
  public:
@@ -191,7 +176,7 @@ class WindowsReasonTable : public ::testing::TestWithParam<Row> {
   }
   // Reasons as the list shows them: each cut to the list's width.
   std::vector<Text> shown(const std::vector<Text>& reasons) const {
-    ListMeasure measure(window_->list());
+    testsupport::ListMeasure measure(window_->list());
     std::vector<Text> out;
     for (const Text& reason : reasons) {
       for (const Text& line : fitToList(measure, reason, 3)) out.push_back(line);
